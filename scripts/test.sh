@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures a build with warnings as errors,
+# builds everything and runs every test.
+# BUILD_DIR (default: build) chooses the build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+build_dir=${BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVANTOREL_WERROR=ON
+cmake --build "$build_dir"
+ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j "$(nproc)"

@@ -1,0 +1,19 @@
+*
+* Filename Serinit.ASM
+* Set up the serial port: serinit(speed)
+*
+serinit      MOV     R0,#-5
+             LCALL   ?auto0
+             MOV     ?R3,[R0]
+             INC     R0
+             MOV     ?R4,[R0]
+             MOV     A,#-28800
+             MOV     B,#=-28800
+             LCALL   ?div
+             LCALL   ?neg
+             MOV     TMOD,#%00100000
+             MOV     TH1,A
+             MOV     TL1,A
+             MOV     TCON,#%01001001
+             MOV     SCON,#%01010010
+             RET
