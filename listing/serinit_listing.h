@@ -114,7 +114,7 @@ private:
     friend SerinitListing BuildSerinitListing(std::string_view);
     SerinitListing() = default;
 
-    std::string text_;                                  // all lines back to back
+    std::string text_;                                   // all lines back to back
     std::array<std::uint16_t, kLineCount + 1> starts_{}; // line i is [starts_[i], starts_[i+1])
 };
 

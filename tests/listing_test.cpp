@@ -1,10 +1,9 @@
 #include "serinit_listing.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -20,8 +19,7 @@ using vantorel::SerinitListing;
 
 // Checks both the exception type and its exact message, the way the error
 // display will show it.
-template <typename F>
-void ExpectConvertError(F&& call, const std::string& expected_message) {
+template <typename F> void ExpectConvertError(F&& call, const std::string& expected_message) {
     try {
         call();
         ADD_FAILURE() << "expected EConvertError \"" << expected_message << "\"";
@@ -169,7 +167,9 @@ const std::vector<std::string> kRejected = {
     // 8-bit and embedded NUL characters
     "\xA1\xA2",
     "12\xB9",
-    std::string("1\0" "2", 3),
+    std::string("1\0"
+                "2",
+                3),
 };
 
 TEST(ParseCrystalText, RejectsWithTheExactMessage) {
@@ -251,9 +251,9 @@ TEST(BuildSerinitListing, LinesArePlainAsciiWithoutTerminatorsTabsOrTrailingBlan
         for (std::string_view line : listing) {
             ASSERT_FALSE(line.empty());
             EXPECT_NE(line.back(), ' ') << line;
-            EXPECT_TRUE(std::all_of(line.begin(), line.end(),
-                                    [](char c) { return c >= 0x20 && c < 0x7F; }))
-                << line;
+            EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) {
+                return c >= 0x20 && c < 0x7F;
+            })) << line;
         }
     }
 }

@@ -1,0 +1,95 @@
+#include "application.h"
+
+#include "serinit.h"
+#include "serinit_listing.h"
+
+#include <QMessageBox>
+
+#ifndef VANTOREL_VERSION
+#error "VANTOREL_VERSION must come from the build"
+#endif
+
+namespace vantorel {
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
+}
+
+TApplication::~TApplication() {
+    if (MainFrm == mainForm_.get()) {
+        MainFrm = nullptr;
+    }
+}
+
+void TApplication::SetTitle(const QString& title) {
+    setApplicationName(title);
+    setApplicationDisplayName(title);
+}
+
+QString TApplication::Title() const {
+    return applicationDisplayName();
+}
+
+TMainFrm& TApplication::CreateForm() {
+    mainForm_ = std::make_unique<TMainFrm>();
+    MainFrm = mainForm_.get();
+    return *mainForm_;
+}
+
+int TApplication::Run() {
+    if (mainForm_) {
+        mainForm_->show();
+    }
+    exec();
+    MainFrm = nullptr;
+    mainForm_.reset();
+    return 0;
+}
+
+QString TApplication::MessageWithFullStop(const QString& message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
+        return message + QLatin1Char('.');
+    }
+    return message;
+}
+
+void TApplication::HandleException(std::exception_ptr failure) noexcept {
+    try {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const EConvertError& e) {
+            // message() keeps the whole crystal text, NUL characters included.
+            ShowErrorBox(QString::fromStdString(e.message()));
+        } catch (const std::exception& e) {
+            ShowErrorBox(QString::fromUtf8(e.what()));
+        } catch (...) {
+            ShowErrorBox(QStringLiteral("Unknown failure"));
+        }
+    } catch (...) {
+        // Showing the box itself failed (out of memory); nothing better remains
+        // than to carry on, as after any other error box.
+        qCritical("Could not show an error box");
+    }
+}
+
+void TApplication::ShowErrorBox(const QString& message) {
+    QWidget* parent = activeWindow();
+    if (parent == nullptr) {
+        parent = mainForm_.get();
+    }
+    QMessageBox box(QMessageBox::Critical, Title(), MessageWithFullStop(message), QMessageBox::Ok,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException(std::current_exception());
+        return false;
+    }
+}
+
+} // namespace vantorel

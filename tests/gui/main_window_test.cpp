@@ -1,0 +1,462 @@
+// Drives the real application object and the real main window on the
+// offscreen platform: widgets are found by object name, keys and clicks go
+// through Qt's event dispatch, and every modal box is closed from a timer.
+#include "application.h"
+#include "serinit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using vantorel::TApplication;
+using vantorel::TMainFrm;
+
+namespace {
+
+TApplication* App() {
+    return static_cast<TApplication*>(QCoreApplication::instance());
+}
+
+struct BoxSeen {
+    bool seen = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttonCount = 0;
+    bool okButton = false;
+};
+
+// Waits (polling, inside whatever loop is running) for a modal message box,
+// records what it shows and presses its OK button. After `deadlineMs` it
+// closes any modal window so that a test can fail but never hang.
+class MessageBoxCloser {
+public:
+    explicit MessageBoxCloser(int deadlineMs = 5000) : deadlineMs_(deadlineMs) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start();
+        elapsed_.start();
+    }
+    const BoxSeen& Seen() const { return seen_; }
+
+private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && !seen_.seen) {
+            seen_.seen = true;
+            seen_.title = box->windowTitle();
+            seen_.text = box->text();
+            seen_.icon = box->icon();
+            seen_.buttonCount = static_cast<int>(box->buttons().size());
+            seen_.okButton = box->button(QMessageBox::Ok) != nullptr;
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                ok->click();
+            } else {
+                box->reject();
+            }
+            timer_.stop();
+            return;
+        }
+        if (elapsed_.elapsed() > deadlineMs_) {
+            if (modal != nullptr) {
+                modal->close();
+            }
+            timer_.stop();
+        }
+    }
+
+    int deadlineMs_;
+    QTimer timer_;
+    QElapsedTimer elapsed_;
+    BoxSeen seen_;
+};
+
+QStringList ListLines(const QListWidget* list) {
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i) {
+        lines << list->item(i)->text();
+    }
+    return lines;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    TMainFrm* frm = nullptr;
+
+    template <typename T> T* Find(const char* name) {
+        auto* w = frm->findChild<T*>(QString::fromLatin1(name));
+        if (w == nullptr) {
+            qFatal("no widget named %s", name);
+        }
+        return w;
+    }
+    QLineEdit* Edit() { return Find<QLineEdit>("Crystal_Edit"); }
+    QListWidget* List() { return Find<QListWidget>("Serinit_ASM_LST"); }
+    QPushButton* CalBtn() { return Find<QPushButton>("CalBtn"); }
+    QPushButton* ExitBtn() { return Find<QPushButton>("ExitBtn"); }
+
+    void SendKey(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QApplication::sendEvent(target, &release);
+    }
+
+private slots:
+    void init() {
+        frm = &App()->CreateForm();
+        QCOMPARE(vantorel::MainFrm, frm);
+        frm->show();
+        frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frm));
+    }
+
+    void objectNamesAndTitle() {
+        QCOMPARE(frm->objectName(), QStringLiteral("MainFrm"));
+        QCOMPARE(frm->windowTitle(), QStringLiteral("Vantorel"));
+        QCOMPARE(App()->Title(), QStringLiteral("Vantorel"));
+        QCOMPARE(Find<QLabel>("Label1")->text(), QStringLiteral("Crystal frequency  [Hz] :"));
+        QCOMPARE(CalBtn()->text(), QStringLiteral("&Calculate"));
+        QCOMPARE(ExitBtn()->text(), QStringLiteral("E&xit"));
+        QCOMPARE(Edit()->maxLength(), 8);
+        QVERIFY(Edit()->text().isEmpty());
+        QCOMPARE(List()->count(), 0);
+        QCOMPARE(List()->selectionMode(), QAbstractItemView::ExtendedSelection);
+        // A plain window, so Enter and Escape have no window-wide meaning.
+        QVERIFY(qobject_cast<QDialog*>(frm) == nullptr);
+        QVERIFY(!CalBtn()->isDefault() && !CalBtn()->autoDefault());
+        QVERIFY(!ExitBtn()->isDefault() && !ExitBtn()->autoDefault());
+    }
+
+    void focusStartsInTheCrystalField() { QTRY_COMPARE(QApplication::focusWidget(), Edit()); }
+
+    void tabOrderFollowsTheDesign() {
+        QWidget* expected[] = {CalBtn(), List(), ExitBtn(), Edit()};
+        Edit()->setFocus();
+        for (QWidget* next : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
+    void designGeometryAt96Dpi() {
+        QCOMPARE(frm->DesignScale(), 1.0);
+        QCOMPARE(frm->size(), QSize(421, 275));
+        QCOMPARE(frm->minimumSize(), frm->maximumSize());
+        QCOMPARE(Find<QLabel>("Label1")->geometry(), QRect(8, 16, 112, 14));
+        QCOMPARE(Edit()->geometry(), QRect(128, 16, 113, 22));
+        QCOMPARE(CalBtn()->geometry(), QRect(256, 16, 73, 25));
+        QCOMPARE(List()->geometry(), QRect(8, 56, 401, 201));
+        QCOMPARE(ExitBtn()->geometry(), QRect(336, 16, 73, 25));
+    }
+
+    void captionsShowWholeAndListingNeedsNoHorizontalScroll() {
+        auto* label = Find<QLabel>("Label1");
+        QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
+                 qPrintable(label->font().family()));
+        for (QPushButton* b : {CalBtn(), ExitBtn()}) {
+            const QString caption = QString(b->text()).remove(QLatin1Char('&'));
+            QVERIFY(QFontMetrics(b->font()).horizontalAdvance(caption) < b->width() - 8);
+        }
+        QVERIFY(List()->fontInfo().fixedPitch());
+        Edit()->setText(QStringLiteral("-2147483"));
+        QTest::mouseClick(CalBtn(), Qt::LeftButton);
+        QCOMPARE(List()->count(), 19);
+        QTRY_COMPARE(List()->horizontalScrollBar()->maximum(), 0);
+    }
+
+    void tallerTextScalesEverythingInProportion() {
+        frm->ApplyTextHeightRule(144.0);
+        const double s = frm->DesignScale();
+        QVERIFY2(s > 1.3, qPrintable(QString::number(s)));
+        QCOMPARE(frm->width(), qRound(421 * s));
+        QCOMPARE(frm->height(), qRound(275 * s));
+        QCOMPARE(Edit()->geometry(),
+                 QRect(qRound(128 * s), qRound(16 * s), qRound(113 * s), qRound(22 * s)));
+        QCOMPARE(List()->geometry(),
+                 QRect(qRound(8 * s), qRound(56 * s), qRound(401 * s), qRound(201 * s)));
+        auto* label = Find<QLabel>("Label1");
+        QVERIFY(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width());
+
+        frm->ApplyTextHeightRule(96.0);
+        QCOMPARE(frm->DesignScale(), 1.0);
+        QCOMPARE(frm->size(), QSize(421, 275));
+    }
+
+    void keyFilter_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("expected");
+
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        const QString s = QStringLiteral("123");
+        QTest::newRow("digit") << int(Qt::Key_5) << none << "5" << s << 3 << "1235";
+        QTest::newRow("digit mid") << int(Qt::Key_0) << none << "0" << s << 1 << "1023";
+        QTest::newRow("keypad digit")
+            << int(Qt::Key_7) << int(Qt::KeypadModifier) << "7" << s << 3 << "1237";
+        QTest::newRow("ninth digit") << int(Qt::Key_9) << none << "9"
+                                     << "12345678" << 8 << "12345678";
+        QTest::newRow("letter") << int(Qt::Key_A) << none << "a" << s << 3 << s;
+        QTest::newRow("capital") << int(Qt::Key_X) << int(Qt::ShiftModifier) << "X" << s << 3 << s;
+        QTest::newRow("blank") << int(Qt::Key_Space) << none << " " << s << 3 << s;
+        QTest::newRow("minus") << int(Qt::Key_Minus) << none << "-" << s << 0 << s;
+        QTest::newRow("plus") << int(Qt::Key_Plus) << none << "+" << s << 0 << s;
+        QTest::newRow("dollar") << int(Qt::Key_Dollar) << none << "$" << s << 0 << s;
+        QTest::newRow("thai") << int(Qt::Key_unknown) << none << QString::fromUtf8("ก") << s << 3
+                              << s;
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << "\b" << s << 3 << "12";
+        QTest::newRow("escape") << int(Qt::Key_Escape) << none << "\x1b" << s << 3 << s;
+        // Qt's simulated Ctrl+V carries "v"; X11 sends U+0016. Neither pastes.
+        QTest::newRow("ctrl+v as simulated") << int(Qt::Key_V) << ctrl << "v" << s << 3 << s;
+        QTest::newRow("ctrl+v from X11") << int(Qt::Key_V) << ctrl << "\x16" << s << 3 << s;
+        QTest::newRow("ctrl+x from X11") << int(Qt::Key_X) << ctrl << "\x18" << s << 3 << s;
+        QTest::newRow("ctrl+z") << int(Qt::Key_Z) << ctrl << "\x1a" << s << 3 << s;
+        // Keys that type nothing keep their usual meaning, whatever text X11
+        // attaches to them.
+        QTest::newRow("delete from X11") << int(Qt::Key_Delete) << none << "\x7f" << s << 1 << "13";
+        QTest::newRow("delete") << int(Qt::Key_Delete) << none << "" << s << 0 << "23";
+        QTest::newRow("shift+insert pastes")
+            << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << "" << s << 3 << "12345";
+        QTest::newRow("tab types nothing") << int(Qt::Key_Tab) << none << "\t" << s << 3 << s;
+    }
+
+    void keyFilter() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QString, start);
+        QFETCH(int, cursor);
+        QFETCH(QString, expected);
+
+        QApplication::clipboard()->setText(QStringLiteral("45"));
+        Edit()->setText(start);
+        Edit()->setCursorPosition(cursor);
+        Edit()->setFocus();
+        SendKey(Edit(), key, Qt::KeyboardModifiers(modifiers), text);
+        QCOMPARE(Edit()->text(), expected);
+        QCOMPARE(List()->count(), 0);
+    }
+
+    void cursorKeysStillMove() {
+        Edit()->setText(QStringLiteral("1234"));
+        Edit()->setFocus();
+        QTest::keyClick(Edit(), Qt::Key_Home);
+        QCOMPARE(Edit()->cursorPosition(), 0);
+        QTest::keyClick(Edit(), Qt::Key_Right);
+        QCOMPARE(Edit()->cursorPosition(), 1);
+        QTest::keyClick(Edit(), Qt::Key_End);
+        QCOMPARE(Edit()->cursorPosition(), 4);
+    }
+
+    void typedByQTestOnlyDigitsArrive() {
+        Edit()->setFocus();
+        QTest::keyClicks(Edit(), QStringLiteral("1a2 -3+x4$5"));
+        QCOMPARE(Edit()->text(), QStringLiteral("12345"));
+        QTest::keyClick(Edit(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Edit()->text(), QStringLiteral("12345"));
+    }
+
+    void inputMethodCommitIsFiltered() {
+        Edit()->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8("7a6 ก8"));
+        QApplication::sendEvent(Edit(), &commit);
+        QCOMPARE(Edit()->text(), QStringLiteral("768"));
+    }
+
+    void enterCalculates_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+
+    void enterCalculates() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Edit()->setFocus();
+        QTest::keyClicks(Edit(), QStringLiteral("768"));
+        SendKey(Edit(), key, Qt::KeyboardModifiers(modifiers), QStringLiteral("\r"));
+        QCOMPARE(List()->count(), 19);
+        QCOMPARE(List()->item(9)->text(), QStringLiteral("             MOV     A,#2"));
+        QCOMPARE(List()->item(10)->text(), QStringLiteral("             MOV     B,#=2"));
+        QCOMPARE(Edit()->text(), QStringLiteral("768"));
+    }
+
+    void calculateReplacesTheList() {
+        Edit()->setText(QStringLiteral("11059200"));
+        QTest::mouseClick(CalBtn(), Qt::LeftButton);
+        QCOMPARE(List()->count(), 19);
+        QCOMPARE(List()->item(0)->text(), QStringLiteral("*"));
+        QCOMPARE(List()->item(10)->text(), QStringLiteral("             MOV     B,#=28800"));
+        QCOMPARE(List()->item(18)->text(), QStringLiteral("             RET"));
+        Edit()->setText(QStringLiteral("-800"));
+        QTest::mouseClick(CalBtn(), Qt::LeftButton);
+        QCOMPARE(List()->count(), 19);
+        QCOMPARE(List()->item(9)->text(), QStringLiteral("             MOV     A,#-2"));
+        QTest::mouseClick(CalBtn(), Qt::LeftButton);
+        QCOMPARE(List()->count(), 19);
+    }
+
+    void acceleratorsClickTheButtons() {
+        Edit()->setFocus();
+        QTest::keyClicks(Edit(), QStringLiteral("384"));
+        QTest::keyClick(frm, Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(List()->count(), 19);
+        QCOMPARE(List()->item(9)->text(), QStringLiteral("             MOV     A,#1"));
+        QCOMPARE(Edit()->text(), QStringLiteral("384"));
+    }
+
+    void failedCalculation_data() {
+        QTest::addColumn<bool>("viaEnter");
+        QTest::newRow("calculate button") << false;
+        QTest::newRow("enter in the field") << true;
+    }
+
+    void failedCalculation() {
+        QFETCH(bool, viaEnter);
+        Edit()->setText(QStringLiteral("768"));
+        QTest::mouseClick(CalBtn(), Qt::LeftButton);
+        const QStringList before = ListLines(List());
+        QCOMPARE(before.size(), 19);
+
+        Edit()->clear();
+        Edit()->setFocus();
+        BoxSeen seen;
+        {
+            MessageBoxCloser closer;
+            if (viaEnter) {
+                QTest::keyClick(Edit(), Qt::Key_Return);
+            } else {
+                QTest::mouseClick(CalBtn(), Qt::LeftButton);
+            }
+            seen = closer.Seen();
+        }
+        QVERIFY(seen.seen);
+        QCOMPARE(seen.title, QStringLiteral("Vantorel"));
+        QCOMPARE(seen.text, QStringLiteral("'' is not a valid integer value."));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.buttonCount, 1);
+        QVERIFY(seen.okButton);
+
+        // The window is still fully usable and shows what it showed before.
+        QCOMPARE(ListLines(List()), before);
+        QVERIFY(Edit()->text().isEmpty());
+        QVERIFY(!CalBtn()->isDown());
+        Edit()->setText(QStringLiteral("384"));
+        QTest::mouseClick(CalBtn(), Qt::LeftButton);
+        QCOMPARE(List()->item(9)->text(), QStringLiteral("             MOV     A,#1"));
+    }
+
+    void pastedTextIsJudgedByTheConversion() {
+        QApplication::clipboard()->setText(QStringLiteral("$1x"));
+        Edit()->setFocus();
+        SendKey(Edit(), Qt::Key_Insert, Qt::ShiftModifier, QString());
+        QCOMPARE(Edit()->text(), QStringLiteral("$1x"));
+        BoxSeen seen;
+        {
+            MessageBoxCloser closer;
+            QTest::mouseClick(CalBtn(), Qt::LeftButton);
+            seen = closer.Seen();
+        }
+        QCOMPARE(seen.text, QStringLiteral("'$1x' is not a valid integer value."));
+        QCOMPARE(List()->count(), 0);
+    }
+
+    void hintOnTheListOnly() {
+        QCOMPARE(List()->toolTip(), QString::fromUtf8("ไฟล์ serinit.asm จะต้องมีข้อมูลดังใน Listbox นี้"));
+        const QList<QWidget*> others = {frm, Find<QLabel>("Label1"), Edit(), CalBtn(), ExitBtn()};
+        for (QWidget* w : others) {
+            QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));
+        }
+    }
+
+    void fullStopRule_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "abc"
+                                << "abc.";
+        QTest::newRow("apostrophe sorts before") << "'x'"
+                                                 << "'x'";
+        QTest::newRow("full stop") << "abc."
+                                   << "abc.";
+        QTest::newRow("comma sorts before") << "abc,"
+                                            << "abc,";
+        QTest::newRow("hyphen sorts before") << "abc-"
+                                             << "abc-";
+        QTest::newRow("slash sorts after") << "abc/"
+                                           << "abc/.";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("thai") << QString::fromUtf8("ก") << QString::fromUtf8("ก.");
+    }
+
+    void fullStopRule() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(TApplication::MessageWithFullStop(message), shown);
+    }
+
+    void exitAndCloseEndTheLoopWithZero_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("exit button") << "exit";
+        QTest::newRow("exit accelerator") << "alt+x";
+        QTest::newRow("close the window") << "close";
+    }
+
+    void exitAndCloseEndTheLoopWithZero() {
+        QFETCH(QString, how);
+        Edit()->setText(QStringLiteral("768"));
+        QTest::mouseClick(CalBtn(), Qt::LeftButton);
+
+        bool fallback = false;
+        QTimer::singleShot(0, frm, [this, how] {
+            if (how == QLatin1String("exit")) {
+                QTest::mouseClick(ExitBtn(), Qt::LeftButton);
+            } else if (how == QLatin1String("alt+x")) {
+                QTest::keyClick(frm, Qt::Key_X, Qt::AltModifier);
+            } else {
+                frm->close();
+            }
+        });
+        QTimer::singleShot(5000, App(), [&fallback] {
+            fallback = true;
+            QCoreApplication::exit(1);
+        });
+        QCOMPARE(App()->Run(), 0);
+        QVERIFY(!fallback);
+        QVERIFY(App()->MainForm() == nullptr);
+        QVERIFY(vantorel::MainFrm == nullptr);
+        frm = nullptr;
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    app.SetTitle(QStringLiteral("Vantorel"));
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"
