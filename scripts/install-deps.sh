@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config python3
     # the window
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-liberation fonts-thai-tlwg

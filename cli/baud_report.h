@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+
+// One speed as the serinit routine sets it up: the 16-bit crystal constant
+// divided by the speed (truncated), negated, low byte into TH1 (timer 1,
+// mode 2, SMOD 0).
+struct SpeedFigures {
+    std::int32_t speed = 0;
+    std::int64_t divisor = 0; // constant / speed, truncated toward zero
+    int th1 = 0;              // (-divisor) mod 256
+    int counts = 0;           // timer counts per bit clock: 256 - TH1, or 256 for TH1 = 0
+    double actual = 0;        // crystal / (384 * counts)
+    double error_percent = 0; // (actual / speed - 1) * 100, rounded to two decimals
+    std::string status;       // "ok", "off", "unreachable" or "unreliable"
+};
+
+struct BaudReport {
+    std::int32_t crystal = 0;
+    std::int32_t constant = 0; // crystal / 384, truncated toward zero
+    bool constant_fits_16_bits = false;
+    std::vector<SpeedFigures> speeds;
+};
+
+// The speeds reported when none are asked for.
+const std::vector<std::int32_t>& DefaultSpeeds();
+
+// Computes the figures for every speed (each 1 to 65535) in the given order.
+// A constant outside 0..65535 makes every status "unreliable"; otherwise a
+// divisor of 0 or above 256 is "unreachable", an error within 2.00% (as
+// rounded for display) is "ok" and anything else "off".
+BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_t>& speeds);
+
+// The report as an aligned text table, each line ended by "\n".
+std::string FormatBaudReport(const BaudReport& report);
+
+// The report as one JSON object (see the README for its shape), with "\n".
+std::string FormatBaudReportJson(const BaudReport& report);
+
+} // namespace vantorel

@@ -1,0 +1,86 @@
+"""A second, independent reading of the conversion and listing rules and of
+the serinit routine's integer arithmetic, written as regular expressions and
+Python integers so that it shares no code or structure with the C++ one."""
+
+import re
+
+_DECIMAL = re.compile(rb"(?P<sign>[+-]?)(?P<digits>[0-9]+)")
+_ZERO_DECIMAL = re.compile(rb"0(?P<digits>[0-9]*)")
+_HEX = re.compile(rb"(?:\$|[xX]|0[xX])(?P<digits>[0-9A-Fa-f]+)")
+
+
+def parse_crystal(text: bytes):
+    """The crystal value, or None when the text is not a whole number."""
+    rest = text.lstrip(b" ")
+    m = _HEX.fullmatch(rest)
+    if m:
+        value = int(m["digits"], 16)
+        if value > 0xFFFFFFFF:
+            return None
+        return value - (1 << 32) if value >= 1 << 31 else value
+    m = _ZERO_DECIMAL.fullmatch(rest)
+    if m:
+        value = int(rest)
+        return value if value <= 2**31 - 1 else None
+    m = _DECIMAL.fullmatch(rest)
+    if m and not rest.startswith(b"0"):
+        value = int(m["digits"])
+        if m["sign"] == b"-":
+            return -value if value <= 2**31 else None
+        return value if value <= 2**31 - 1 else None
+    return None
+
+
+def message(text: bytes) -> bytes:
+    return b"'" + text + b"' is not a valid integer value"
+
+
+def constant(value: int) -> int:
+    quotient = abs(value) // 384
+    return -quotient if value < 0 else quotient
+
+
+def listing(value: int) -> list:
+    c = str(constant(value)).encode()
+    label = b" " * 13
+    return [
+        b"*",
+        b"* Filename Serinit.ASM",
+        b"* Set up the serial port: serinit(speed)",
+        b"*",
+        b"serinit".ljust(13) + b"MOV".ljust(8) + b"R0,#-5",
+        label + b"LCALL".ljust(8) + b"?auto0",
+        label + b"MOV".ljust(8) + b"?R3,[R0]",
+        label + b"INC".ljust(8) + b"R0",
+        label + b"MOV".ljust(8) + b"?R4,[R0]",
+        label + b"MOV".ljust(8) + b"A,#" + c,
+        label + b"MOV".ljust(8) + b"B,#=" + c,
+        label + b"LCALL".ljust(8) + b"?div",
+        label + b"LCALL".ljust(8) + b"?neg",
+        label + b"MOV".ljust(8) + b"TMOD,#%00100000",
+        label + b"MOV".ljust(8) + b"TH1,A",
+        label + b"MOV".ljust(8) + b"TL1,A",
+        label + b"MOV".ljust(8) + b"TCON,#%01001001",
+        label + b"MOV".ljust(8) + b"SCON,#%01010010",
+        label + b"RET",
+    ]
+
+
+def speed_figures(crystal: int, speed: int) -> dict:
+    k = constant(crystal)
+    fits = 0 <= k <= 0xFFFF
+    n = abs(k) // speed * (1 if k >= 0 else -1)
+    th1 = (-n) & 0xFF
+    counts = 256 if th1 == 0 else 256 - th1
+    actual = crystal / (384 * counts)
+    error = round((actual / speed - 1) * 100, 2)
+    if not fits:
+        status = "unreliable"
+    elif n == 0 or n > 256:
+        status = "unreachable"
+    elif abs(error) <= 2.0:
+        status = "ok"
+    else:
+        status = "off"
+    return {"speed": speed, "divisor": n, "th1": th1, "actual": actual,
+            "error_percent": error, "status": status}
