@@ -5,14 +5,16 @@
 
 #include <QMessageBox>
 
-#ifndef VANTOREL_VERSION
-#error "VANTOREL_VERSION must come from the build"
+#if !defined(VANTOREL_VERSION) || !defined(VANTOREL_APP_ID)
+#error "VANTOREL_VERSION and VANTOREL_APP_ID must come from the build"
 #endif
 
 namespace vantorel {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
+    // Ties the window to its desktop entry (task bar icon and grouping).
+    setDesktopFileName(QStringLiteral(VANTOREL_APP_ID));
 }
 
 TApplication::~TApplication() {

@@ -14,7 +14,7 @@ packages=(
     libcli11-dev nlohmann-json3-dev
     # tests
     googletest libgtest-dev xvfb xauth
-    desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev file
+    desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev
     # fuzzing, sanitizers, benchmarks
     clang libclang-rt-14-dev libbenchmark-dev hyperfine
 )

@@ -132,6 +132,9 @@ private slots:
         QCOMPARE(frm->objectName(), QStringLiteral("MainFrm"));
         QCOMPARE(frm->windowTitle(), QStringLiteral("Vantorel"));
         QCOMPARE(App()->Title(), QStringLiteral("Vantorel"));
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Vantorel"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.0.0"));
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.vantorel.Vantorel"));
         QCOMPARE(Find<QLabel>("Label1")->text(), QStringLiteral("Crystal frequency  [Hz] :"));
         QCOMPARE(CalBtn()->text(), QStringLiteral("&Calculate"));
         QCOMPARE(ExitBtn()->text(), QStringLiteral("E&xit"));

@@ -1,0 +1,21 @@
+# A Debian package of the installed tree: cpack -G DEB in the build folder.
+set(CPACK_PACKAGE_NAME vantorel)
+# Spelled out: CPack's default is MAJOR.MINOR.PATCH, which would drop the
+# fourth part of 1.0.0.0.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Vantorel")
+set(CPACK_PACKAGE_CONTACT "Vantorel developers <developers@vantorel.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "serinit listing generator for 8051 Micro-C51 firmware")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Type the board's crystal frequency and get the 19-line assembly source of the
+Micro-C51 library's serial set-up routine serinit with its crystal constant
+filled in. Includes vantorel-cli for build scripts and a baud-rate report.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The shared-library scan cannot see Qt's platform plugins, loaded at run time.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, fonts-thai-tlwg")
+set(CPACK_GENERATOR DEB)
+include(CPack)
