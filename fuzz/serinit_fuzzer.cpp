@@ -1,0 +1,136 @@
+// Properties of the conversion and the listing that must hold for every
+// input; libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "serinit_listing.h"
+
+namespace {
+
+using vantorel::BuildSerinitListing;
+using vantorel::EConvertError;
+using vantorel::ParseCrystalText;
+
+// The fixed lines as the routine's source has them; lines 10 and 11 are
+// prefixes of the constant text.
+constexpr std::array<std::string_view, 19> kExpected = {
+    "*",
+    "* Filename Serinit.ASM",
+    "* Set up the serial port: serinit(speed)",
+    "*",
+    "serinit      MOV     R0,#-5",
+    "             LCALL   ?auto0",
+    "             MOV     ?R3,[R0]",
+    "             INC     R0",
+    "             MOV     ?R4,[R0]",
+    "             MOV     A,#",
+    "             MOV     B,#=",
+    "             LCALL   ?div",
+    "             LCALL   ?neg",
+    "             MOV     TMOD,#%00100000",
+    "             MOV     TH1,A",
+    "             MOV     TL1,A",
+    "             MOV     TCON,#%01001001",
+    "             MOV     SCON,#%01010010",
+    "             RET",
+};
+
+[[noreturn]] void Fail(const char* what, std::string_view text) {
+    std::fprintf(stderr, "property violated: %s; text (%zu bytes): '%.*s'\n", what, text.size(),
+                 static_cast<int>(text.size()), text.data());
+    std::abort();
+}
+
+struct Outcome {
+    std::optional<std::int32_t> value;
+    std::string message;
+};
+
+Outcome Convert(std::string_view text) {
+    try {
+        return {ParseCrystalText(text), {}};
+    } catch (const EConvertError& e) {
+        return {std::nullopt, e.message()};
+    }
+}
+
+// The constant as plain decimal, computed in 64 bits without the library.
+std::string ExpectedConstant(std::int32_t value) {
+    const std::int64_t wide = value;
+    const std::int64_t magnitude = (wide < 0 ? -wide : wide) / 384;
+    const std::int64_t constant = wide < 0 ? -magnitude : magnitude;
+    return std::to_string(constant);
+}
+
+void CheckText(std::string_view text) {
+    const Outcome first = Convert(text);
+    const Outcome second = Convert(text);
+    if (first.value != second.value || first.message != second.message) {
+        Fail("two conversions disagree", text);
+    }
+    if (!first.value) {
+        const std::string expected = "'" + std::string(text) + "' is not a valid integer value";
+        if (first.message != expected) {
+            Fail("wrong failure message", text);
+        }
+        try {
+            (void)BuildSerinitListing(text);
+            Fail("listing built although the conversion failed", text);
+        } catch (const EConvertError& e) {
+            if (e.message() != expected) {
+                Fail("listing failure message differs", text);
+            }
+        }
+        return;
+    }
+
+    const vantorel::SerinitListing listing = BuildSerinitListing(text);
+    if (listing.size() != 19 || listing.end() - listing.begin() != 19) {
+        Fail("listing is not 19 lines", text);
+    }
+    const std::string constant = ExpectedConstant(*first.value);
+    for (std::size_t i = 0; i < kExpected.size(); ++i) {
+        std::string expected(kExpected[i]);
+        if (i == 9 || i == 10) {
+            expected += constant;
+        }
+        if (listing[i] != expected) {
+            Fail("listing line differs", text);
+        }
+    }
+    if (!(listing == BuildSerinitListing(text))) {
+        Fail("same text, different listing", text);
+    }
+}
+
+void CheckRoundTrips(std::uint32_t bits) {
+    const auto v = static_cast<std::int32_t>(bits);
+    std::array<char, 16> hex{};
+    std::snprintf(hex.data(), hex.size(), "$%08X", bits);
+    const std::string decimal = std::to_string(v);
+    for (const std::string& text : {decimal, "   " + decimal, std::string(hex.data())}) {
+        const Outcome o = Convert(text);
+        if (!o.value || *o.value != v) {
+            Fail("round trip lost the value", text);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    CheckText(text);
+    if (size >= 4) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, data, sizeof bits);
+        CheckRoundTrips(bits);
+    }
+    return 0;
+}
