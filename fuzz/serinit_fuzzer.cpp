@@ -1,5 +1,7 @@
 // Properties of the conversion and the listing that must hold for every
 // input; libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer.
+#include "serinit_listing.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -8,8 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "serinit_listing.h"
 
 namespace {
 

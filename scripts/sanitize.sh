@@ -14,6 +14,7 @@ cmake -S . -B "$build_dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DVANTOREL_STATIC_CLI=OFF \
     -DVANTOREL_WERROR=ON
 cmake --build "$build_dir"
 

@@ -32,11 +32,13 @@ constexpr char16_t kBackspace = 8;
 constexpr char16_t kEscape = 27;
 constexpr char16_t kDelete = 127;
 
-// The design names Windows fonts; the later names are their metric-compatible
-// stand-ins on systems without them. The narrow sans keeps the label's
-// caption inside its 112 pixels.
-const QStringList kWindowFontFamilies = {"MS Sans Serif", "Liberation Sans Narrow", "Arial Narrow"};
-const QStringList kListFontFamilies = {"Courier New", "Liberation Mono", "DejaVu Sans Mono"};
+// The design names Windows fonts; Liberation Sans Narrow and Liberation Mono
+// are their stand-ins elsewhere (the narrow sans keeps the label's caption
+// inside its 112 pixels). The stand-ins come first: looking up a family that
+// is not installed makes fontconfig compute fallbacks, which cost a sixth of
+// the start-up instructions.
+const QStringList kWindowFontFamilies = {"Liberation Sans Narrow", "MS Sans Serif", "Arial Narrow"};
+const QStringList kListFontFamilies = {"Liberation Mono", "Courier New", "DejaVu Sans Mono"};
 
 bool IsControlCode(QChar c) {
     return c.unicode() < 0x20 || c.unicode() == kDelete;
@@ -100,6 +102,9 @@ QRect Scaled(const QRect& r, double scale) {
 } // namespace
 
 TMainFrm::TMainFrm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TMainFrm>()) {
+    // The fonts are set before the controls exist, so that each control lays
+    // out its text once, in the design's font.
+    ApplyFonts(logicalDpiY());
     ui_->setupUi(this);
     Label1 = ui_->Label1;
     Crystal_Edit = ui_->Crystal_Edit;
@@ -138,11 +143,20 @@ void TMainFrm::CalBtnClick(QObject* /*Sender*/) {
     const SerinitListing listing = BuildSerinitListing(Crystal_Edit->text().toStdString());
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(listing.size()));
-    for (std::string_view line : listing) {
-        lines.append(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        const QLatin1String line(listing[i].data(), static_cast<qsizetype>(listing[i].size()));
+        const auto index = static_cast<qsizetype>(i);
+        // Only the constant's two lines change between calculations; the
+        // others share the strings already shown instead of converting again.
+        if (index < shownLines_.size() && shownLines_[index] == line) {
+            lines.append(shownLines_[index]);
+        } else {
+            lines.append(QString(line));
+        }
     }
     Serinit_ASM_LST->clear();
     Serinit_ASM_LST->addItems(lines);
+    shownLines_ = std::move(lines);
 }
 
 void TMainFrm::Crystal_EditKeyPress(QObject* /*Sender*/, char16_t& Key) {
@@ -160,12 +174,19 @@ void TMainFrm::ExitBtnClick(QObject* /*Sender*/) {
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-void TMainFrm::ApplyTextHeightRule(qreal logicalDpiY) {
+QFont TMainFrm::ApplyFonts(qreal logicalDpiY) {
+    // The design's 11-pixel fonts, scaled by the screen's dots per inch.
     const int pixels = static_cast<int>(std::lround(kDesignFontPixels * logicalDpiY / kDesignDpi));
     const QFont windowFont = DesignFont(kWindowFontFamilies, QFont::SansSerif, pixels);
-    const QFont listFont = DesignFont(kListFontFamilies, QFont::TypeWriter, pixels);
     setFont(windowFont);
-    Serinit_ASM_LST->setFont(listFont);
+    if (Serinit_ASM_LST != nullptr) {
+        Serinit_ASM_LST->setFont(DesignFont(kListFontFamilies, QFont::TypeWriter, pixels));
+    }
+    return windowFont;
+}
+
+void TMainFrm::ApplyTextHeightRule(qreal logicalDpiY) {
+    const QFont windowFont = ApplyFonts(logicalDpiY);
 
     // The design answers taller text by growing in proportion. The stand-in
     // font may be shorter than the design's 14 pixels at 96 dpi; the design

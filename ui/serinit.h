@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -64,6 +65,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Sets the window's and the list's fonts; returns the window's.
+    QFont ApplyFonts(qreal logicalDpiY);
     bool FilterKeyPress(QKeyEvent* event);
     void FilterInputMethod(QInputMethodEvent* event);
     // Runs the key filter over `typed`; returns the characters it kept, or
@@ -71,6 +74,7 @@ private:
     std::optional<QString> JudgeTypedText(const QString& typed);
 
     std::unique_ptr<Ui::TMainFrm> ui_;
+    QStringList shownLines_; // the lines of the last listing shown
     struct DesignRect {
         QWidget* widget;
         QRect rect;

@@ -1,0 +1,70 @@
+// BuildSerinitListing against a floor that copies the same 19 lines' bytes
+// into fresh storage; prints the ratio of the two, measured in one run.
+#include "serinit_listing.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+const char* const kCrystal = "11059200";
+
+void BM_BuildSerinitListing(benchmark::State& state) {
+    for (auto _ : state) {
+        vantorel::SerinitListing listing = vantorel::BuildSerinitListing(kCrystal);
+        benchmark::DoNotOptimize(listing);
+    }
+}
+BENCHMARK(BM_BuildSerinitListing);
+
+void BM_FloorCopyLines(benchmark::State& state) {
+    const vantorel::SerinitListing reference = vantorel::BuildSerinitListing(kCrystal);
+    const std::vector<std::string_view> lines(reference.begin(), reference.end());
+    std::size_t total = 0;
+    for (std::string_view line : lines) {
+        total += line.size();
+    }
+    for (auto _ : state) {
+        std::string copy;
+        copy.reserve(total);
+        for (std::string_view line : lines) {
+            copy.append(line);
+        }
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FloorCopyLines);
+
+// Keeps each benchmark's time per iteration so that main can print ratios.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) {
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double build = reporter.times["BM_BuildSerinitListing"];
+    const double floor = reporter.times["BM_FloorCopyLines"];
+    if (build > 0 && floor > 0) {
+        std::printf("ratio BuildSerinitListing / copy floor: %.2f (target <= 5)\n", build / floor);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release) and runs them; each prints its ratio
+# against a floor measured in the same run. BUILD_DIR defaults to build-bench.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+build_dir=${BUILD_DIR:-build-bench}
+runs=${BENCH_RUNS:-41}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DVANTOREL_BUILD_TESTS=OFF -DVANTOREL_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build "$build_dir"
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+b="$build_dir/bench"
+echo "machine: $(nproc) cores, $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+
+echo
+echo "== BuildSerinitListing against copying the 19 lines (Google Benchmark)"
+"$b/listing_bench" --benchmark_min_time=0.5 --benchmark_repetitions=1
+
+echo
+echo "== Calculate: click to 19 lines in the list, against filling the list (Google Benchmark)"
+"$b/calculate_bench" --benchmark_min_time=0.5 2>/dev/null
+
+echo
+echo "== Window start-up to first paint, and peak memory, against a bare QWidget"
+"$b/process_bench" --runs "$runs" --reported --target-time 1.15 --target-memory 1.10 \
+    -- "$b/startup_app" --vs "$b/startup_floor"
+echo "-- the same, against a bare QWidget that shows one QLabel (the cost of any text)"
+"$b/process_bench" --runs "$runs" --reported \
+    -- "$b/startup_app" --vs "$b/startup_text_floor"
+
+echo
+echo "== vantorel-cli 11059200 > /dev/null, whole process, against printing the same bytes"
+"$b/process_bench" --runs "$((runs * 5))" --target-time 1.2 \
+    -- "$build_dir/cli/vantorel-cli" 11059200 --vs "$b/cli_floor"

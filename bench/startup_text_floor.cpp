@@ -1,0 +1,28 @@
+// A second, informative floor for the start-up benchmark: the bare QWidget
+// of startup_floor plus one QLabel, i.e. the least a window that shows any
+// text costs (font database and one font loaded).
+#include "first_paint.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+int main(int argc, char** argv) {
+    int qtArgc = argc > 0 ? 1 : 0;
+    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    QApplication application(qtArgc, qtArgv);
+    QApplication::setApplicationName(QStringLiteral("Vantorel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantorel.Vantorel"));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Vantorel"));
+    window.resize(421, 275);
+    window.move(192, 110);
+    QLabel label(QStringLiteral("Crystal frequency  [Hz] :"), &window);
+    label.setGeometry(8, 16, 112, 14);
+    FirstPaintReporter reporter;
+    window.installEventFilter(&reporter);
+    window.show();
+    return QApplication::exec();
+}
