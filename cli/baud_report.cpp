@@ -1,7 +1,7 @@
 #include "baud_report.h"
 
 #include <cmath>
-#include <cstdio>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace vantorel {
@@ -13,14 +13,6 @@ constexpr double kOkLimitPercent = 2.0;
 double RoundToHundredths(double value) {
     const double rounded = std::round(value * 100.0) / 100.0;
     return rounded == 0.0 ? 0.0 : rounded; // no "-0.00"
-}
-
-std::string Printf(const char* format, auto... args) {
-    const int size = std::snprintf(nullptr, 0, format, args...);
-    std::string out(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(out.data(), out.size(), format, args...);
-    out.resize(static_cast<std::size_t>(size));
-    return out;
 }
 
 } // namespace
@@ -61,17 +53,16 @@ BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_
 
 std::string FormatBaudReport(const BaudReport& report) {
     std::string out =
-        Printf("crystal %d Hz, constant %d (crystal / 384); timer 1 in mode 2, SMOD 0\n",
-               report.crystal, report.constant);
-    out += Printf("%7s  %7s  %-11s  %12s  %8s  %s\n", "speed", "divisor", "TH1", "actual", "error",
-                  "status");
+        fmt::format("crystal {} Hz, constant {} (crystal / 384); timer 1 in mode 2, SMOD 0\n",
+                    report.crystal, report.constant);
+    out += fmt::format("{:>7}  {:>7}  {:<11}  {:>12}  {:>8}  {}\n", "speed", "divisor", "TH1",
+                       "actual", "error", "status");
     for (const SpeedFigures& f : report.speeds) {
-        const std::string th1 = Printf("%02X (%lld)", f.th1, static_cast<long long>(-f.divisor));
-        const std::string error =
-            f.error_percent == 0.0 ? std::string("0.00%") : Printf("%+.2f%%", f.error_percent);
-        out += Printf("%7d  %7lld  %-11s  %12.2f  %8s  %s\n", f.speed,
-                      static_cast<long long>(f.divisor), th1.c_str(), f.actual, error.c_str(),
-                      f.status.c_str());
+        const std::string th1 = fmt::format("{:02X} ({})", f.th1, -f.divisor);
+        const std::string error = f.error_percent == 0.0 ? std::string("0.00%")
+                                                         : fmt::format("{:+.2f}%", f.error_percent);
+        out += fmt::format("{:>7}  {:>7}  {:<11}  {:>12.2f}  {:>8}  {}\n", f.speed, f.divisor, th1,
+                           f.actual, error, f.status);
     }
     return out;
 }

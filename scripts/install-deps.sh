@@ -11,7 +11,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-liberation fonts-thai-tlwg
     # the command-line program
-    libcli11-dev nlohmann-json3-dev
+    libcli11-dev nlohmann-json3-dev libfmt-dev
     # tests
     googletest libgtest-dev xvfb xauth
     desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev
