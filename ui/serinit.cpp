@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QStringList>
 #include <algorithm>
@@ -44,42 +45,59 @@ bool IsControlCode(QChar c) {
     return c.unicode() < 0x20 || c.unicode() == kDelete;
 }
 
-// The character Windows would deliver for this key press, as the key
-// filter sees it; no value for keys that type nothing. Qt attaches text to
-// some keys that type nothing (X11 gives Delete U+007F and Tab U+0009, and
-// simulated events give Ctrl+V the text "v"), so the key decides first.
-std::optional<QString> TypedText(const QKeyEvent& event) {
+// What a key press types, as the key filter must judge it.
+struct Typed {
+    enum class Kind {
+        Nothing,    // a key that types no character: the field handles it as usual
+        Swallowed,  // Alt+key: Windows types nothing, and neither may the field
+        Characters, // the characters in `text`, each judged by the filter
+    };
+    Kind kind = Kind::Nothing;
+    QString text;
+};
+
+// The characters Windows would deliver for this key press. Qt attaches text
+// to some keys that type nothing (X11 gives Delete U+007F and Tab U+0009,
+// and simulated events give Ctrl+V the text "v"), so the key decides first.
+Typed TypedText(const QKeyEvent& event) {
+    using Kind = Typed::Kind;
     const Qt::KeyboardModifiers mods = event.modifiers();
     const bool ctrl = mods.testFlag(Qt::ControlModifier);
-    // Alt combinations are accelerators, not typed characters.
     const bool alt = mods.testFlag(Qt::AltModifier) || mods.testFlag(Qt::MetaModifier);
     const int key = event.key();
+    const QString text = event.text();
+    const bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(), IsControlCode);
 
     if (alt) {
-        return std::nullopt;
+        // Ctrl+Alt is AltGr on Windows and types its character; plain Alt
+        // combinations are accelerators (handled before the key press
+        // arrives) or type nothing.
+        if (ctrl && printable) {
+            return {Kind::Characters, text};
+        }
+        return {text.isEmpty() ? Kind::Nothing : Kind::Swallowed, {}};
     }
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return QString(QChar(ctrl ? kLineFeed : kCarriageReturn));
+        return {Kind::Characters, QString(QChar(ctrl ? kLineFeed : kCarriageReturn))};
     case Qt::Key_Backspace:
-        return QString(QChar(ctrl ? kDelete : kBackspace));
+        return {Kind::Characters, QString(QChar(ctrl ? kDelete : kBackspace))};
     case Qt::Key_Escape:
-        return QString(QChar(kEscape));
+        return {Kind::Characters, QString(QChar(kEscape))};
     default:
         break;
     }
     if (ctrl) {
         if (key >= Qt::Key_A && key <= Qt::Key_Z) {
-            return QString(QChar(static_cast<char16_t>(key - Qt::Key_A + 1)));
+            return {Kind::Characters, QString(QChar(static_cast<char16_t>(key - Qt::Key_A + 1)))};
         }
-        return std::nullopt;
+        return {};
     }
-    const QString text = event.text();
-    if (text.isEmpty() || std::all_of(text.begin(), text.end(), IsControlCode)) {
-        return std::nullopt;
+    if (!printable) {
+        return {};
     }
-    return text;
+    return {Kind::Characters, text};
 }
 
 QFont DesignFont(const QStringList& families, QFont::StyleHint hint, int pixelSize) {
@@ -128,6 +146,8 @@ TMainFrm::TMainFrm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
     Serinit_ASM_LST->setPalette(listPalette);
 
     Crystal_Edit->installEventFilter(this);
+    CalBtn->installEventFilter(this);
+    ExitBtn->installEventFilter(this);
     connect(CalBtn, &QPushButton::clicked, this,
             [this] { GuardHandler([this] { CalBtnClick(CalBtn); }); });
     connect(ExitBtn, &QPushButton::clicked, this,
@@ -188,17 +208,12 @@ QFont TMainFrm::ApplyFonts(qreal logicalDpiY) {
 void TMainFrm::ApplyTextHeightRule(qreal logicalDpiY) {
     const QFont windowFont = ApplyFonts(logicalDpiY);
 
-    // The design answers taller text by growing in proportion. The stand-in
-    // font may be shorter than the design's 14 pixels at 96 dpi; the design
-    // then holds as it is instead of shrinking, which would clip the label.
+    // The design answers text taller than its 14 pixels by growing in
+    // proportion. A stand-in font may be shorter than 14 pixels at 96 dpi
+    // (Liberation Sans Narrow is 12); the design then holds as it is instead
+    // of shrinking, which would clip the label's caption.
     const int textHeight = QFontMetrics(windowFont).height();
-    const int designHeight =
-        QFontMetrics(DesignFont(kWindowFontFamilies, QFont::SansSerif, kDesignFontPixels)).height();
-    const int reference = std::min(kDesignTextHeight, designHeight);
-    scale_ = textHeight == reference ? 1.0 : static_cast<double>(textHeight) / reference;
-    if (scale_ < 1.0) {
-        scale_ = 1.0;
-    }
+    scale_ = std::max(1.0, static_cast<double>(textHeight) / kDesignTextHeight);
 
     for (const auto& [widget, rect] : design_) {
         widget->setGeometry(Scaled(rect, scale_));
@@ -224,6 +239,16 @@ void TMainFrm::resizeEvent(QResizeEvent* event) {
 }
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == CalBtn || watched == ExitBtn) && event->type() == QEvent::KeyPress) {
+        // Enter presses the focused button, as Space does; it is not a
+        // window-wide default button.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            static_cast<QPushButton*>(watched)->click();
+            return true;
+        }
+    }
     if (watched == Crystal_Edit) {
         if (event->type() == QEvent::KeyPress) {
             return FilterKeyPress(static_cast<QKeyEvent*>(event));
@@ -250,16 +275,31 @@ std::optional<QString> TMainFrm::JudgeTypedText(const QString& typed) {
 }
 
 bool TMainFrm::FilterKeyPress(QKeyEvent* event) {
-    const std::optional<QString> typed = TypedText(*event);
-    if (!typed) {
-        return false; // types nothing: the field and the window handle it as usual
+    const Typed typed = TypedText(*event);
+    if (typed.kind == Typed::Kind::Nothing) {
+        return false;
     }
-    const std::optional<QString> kept = JudgeTypedText(*typed);
-    if (kept && *kept == *typed) {
-        return false; // every character survived: let the field type them
+    if (typed.kind == Typed::Kind::Swallowed) {
+        return true;
     }
-    if (kept && !kept->isEmpty()) {
-        Crystal_Edit->insert(*kept);
+    const std::optional<QString> kept = JudgeTypedText(typed.text);
+    if (!kept) {
+        return true; // the handler failed; the characters are dropped
+    }
+    const bool plainKey =
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+        Qt::NoModifier;
+    if (plainKey && *kept == typed.text) {
+        return false; // every character survived: the field types the key as usual
+    }
+    // Otherwise the field gets exactly what the filter kept; backspace may
+    // come from a key that is not Backspace (Ctrl+H).
+    for (QChar c : *kept) {
+        if (c.unicode() == kBackspace) {
+            Crystal_Edit->backspace();
+        } else {
+            Crystal_Edit->insert(QString(c));
+        }
     }
     return true;
 }

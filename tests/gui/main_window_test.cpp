@@ -188,6 +188,8 @@ private slots:
     void tallerTextScalesEverythingInProportion() {
         frm->ApplyTextHeightRule(144.0);
         const double s = frm->DesignScale();
+        // The ratio of the text's height to the design's 14 pixels.
+        QCOMPARE(s, QFontMetrics(Find<QLabel>("Label1")->font()).height() / 14.0);
         QVERIFY2(s > 1.3, qPrintable(QString::number(s)));
         QCOMPARE(frm->width(), qRound(421 * s));
         QCOMPARE(frm->height(), qRound(275 * s));
@@ -242,6 +244,20 @@ private slots:
         QTest::newRow("shift+insert pastes")
             << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << "" << s << 3 << "12345";
         QTest::newRow("tab types nothing") << int(Qt::Key_Tab) << none << "\t" << s << 3 << s;
+        // Alt+key types nothing on Windows; AltGr (Ctrl+Alt) types its
+        // character, which the filter then judges.
+        const int alt = Qt::AltModifier;
+        QTest::newRow("alt+letter") << int(Qt::Key_A) << alt << "a" << s << 3 << s;
+        QTest::newRow("alt+digit") << int(Qt::Key_1) << alt << "1" << s << 3 << s;
+        QTest::newRow("meta+letter")
+            << int(Qt::Key_A) << int(Qt::MetaModifier) << "a" << s << 3 << s;
+        QTest::newRow("altgr letter") << int(Qt::Key_Q) << (alt | ctrl) << "@" << s << 3 << s;
+        QTest::newRow("altgr digit") << int(Qt::Key_2) << (alt | ctrl) << "2" << s << 3 << "1232";
+        // Ctrl+H is code 8 and works as backspace, as on Windows.
+        QTest::newRow("ctrl+h") << int(Qt::Key_H) << ctrl << "h" << s << 3 << "12";
+        QTest::newRow("ctrl+h from X11") << int(Qt::Key_H) << ctrl << "\b" << s << 3 << "12";
+        QTest::newRow("ctrl+backspace is code 127")
+            << int(Qt::Key_Backspace) << ctrl << "\x7f" << s << 3 << s;
     }
 
     void keyFilter() {
@@ -320,6 +336,26 @@ private slots:
         QCOMPARE(List()->item(9)->text(), QStringLiteral("             MOV     A,#-2"));
         QTest::mouseClick(CalBtn(), Qt::LeftButton);
         QCOMPARE(List()->count(), 19);
+    }
+
+    void enterPressesTheFocusedButton() {
+        Edit()->setText(QStringLiteral("768"));
+        CalBtn()->setFocus();
+        QTest::keyClick(CalBtn(), Qt::Key_Return);
+        QCOMPARE(List()->count(), 19);
+        // Enter elsewhere than in the field and on a button means nothing.
+        List()->clear();
+        List()->setFocus();
+        QTest::keyClick(List(), Qt::Key_Return);
+        QCOMPARE(List()->count(), 0);
+    }
+
+    void acceleratorsWorkFromTheField() {
+        Edit()->setFocus();
+        QTest::keyClicks(Edit(), QStringLiteral("768"));
+        QTest::keyClick(Edit(), Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(List()->count(), 19);
+        QCOMPARE(Edit()->text(), QStringLiteral("768"));
     }
 
     void acceleratorsClickTheButtons() {
