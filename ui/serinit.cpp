@@ -4,6 +4,8 @@
 #include "serinit_listing.h"
 #include "ui_serinit.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
@@ -14,6 +16,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace vantorel {
 
@@ -100,6 +103,16 @@ Typed TypedText(const QKeyEvent& event) {
     return {Kind::Characters, text};
 }
 
+// Qt exposes a plain top-level QWidget to assistive technology as a filler;
+// the main window is an application window and says so (AT-SPI: frame).
+QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(TMainFrm::staticMetaObject.className()) && object != nullptr &&
+        object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 QFont DesignFont(const QStringList& families, QFont::StyleHint hint, int pixelSize) {
     QFont font;
     font.setFamilies(families);
@@ -122,6 +135,8 @@ QRect Scaled(const QRect& r, double scale) {
 TMainFrm::TMainFrm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TMainFrm>()) {
     // The fonts are set before the controls exist, so that each control lays
     // out its text once, in the design's font.
+    static std::once_flag accessibleFactory;
+    std::call_once(accessibleFactory, [] { QAccessible::installFactory(MainWindowAccessible); });
     ApplyFonts(logicalDpiY());
     ui_->setupUi(this);
     Label1 = ui_->Label1;

@@ -4,6 +4,7 @@
 #include "application.h"
 #include "serinit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -146,6 +147,15 @@ private slots:
         QVERIFY(qobject_cast<QDialog*>(frm) == nullptr);
         QVERIFY(!CalBtn()->isDefault() && !CalBtn()->autoDefault());
         QVERIFY(!ExitBtn()->isDefault() && !ExitBtn()->autoDefault());
+    }
+
+    void assistiveTechnologySeesAnApplicationWindow() {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frm);
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Vantorel"));
+        QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(Edit());
+        QCOMPARE(edit->text(QAccessible::Name), QStringLiteral("Crystal frequency  [Hz] :"));
     }
 
     void focusStartsInTheCrystalField() { QTRY_COMPARE(QApplication::focusWidget(), Edit()); }
