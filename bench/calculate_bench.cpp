@@ -2,6 +2,7 @@
 // floor that puts 19 prepared strings into the same QListWidget. Runs on
 // the offscreen platform and prints the ratio measured in one run.
 #include "application.h"
+#include "recording_reporter.h"
 #include "serinit.h"
 #include "serinit_listing.h"
 
@@ -62,19 +63,6 @@ void BM_FloorFillList(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FloorFillList)->UseManualTime();
-
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // BuildSerinitListing against a floor that copies the same 19 lines' bytes
 // into fresh storage; prints the ratio of the two, measured in one run.
+#include "recording_reporter.h"
 #include "serinit_listing.h"
 
 #include <benchmark/benchmark.h>
@@ -39,20 +40,6 @@ void BM_FloorCopyLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FloorCopyLines);
-
-// Keeps each benchmark's time per iteration so that main can print ratios.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 

@@ -1,8 +1,11 @@
-// Floor for the start-up benchmark: the same Qt set-up showing a bare
-// QWidget of the window's size.
+// Floor for the start-up benchmark: the same Qt set-up as the program,
+// showing a bare QWidget of the window's size. Built a second time with
+// FLOOR_WITH_LABEL as startup_text_floor, which adds one QLabel: the least
+// that a window showing any text costs (font database and one font).
 #include "first_paint.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 int main(int argc, char** argv) {
@@ -17,6 +20,10 @@ int main(int argc, char** argv) {
     window.setWindowTitle(QStringLiteral("Vantorel"));
     window.resize(421, 275);
     window.move(192, 110);
+#ifdef FLOOR_WITH_LABEL
+    QLabel label(QStringLiteral("Crystal frequency  [Hz] :"), &window);
+    label.setGeometry(8, 16, 112, 14);
+#endif
     FirstPaintReporter reporter;
     window.installEventFilter(&reporter);
     window.show();

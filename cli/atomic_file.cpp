@@ -20,7 +20,10 @@ public:
     explicit TemporaryFile(const std::filesystem::path& target) {
         const std::filesystem::path folder =
             target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-        name_ = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+        std::string base = ".";
+        base += target.filename().string();
+        base += ".XXXXXX"; // mkstemp's pattern
+        name_ = (folder / base).string();
         fd_ = ::mkstemp(name_.data());
         if (fd_ < 0) {
             ThrowErrno(errno);
