@@ -1,5 +1,7 @@
 #include "baud_report.h"
 
+#include "serinit_listing.h"
+
 #include <cmath>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -7,7 +9,6 @@
 namespace vantorel {
 namespace {
 
-constexpr std::int32_t kCrystalDivisor = 384;
 constexpr double kOkLimitPercent = 2.0;
 
 double RoundToHundredths(double value) {
@@ -26,7 +27,7 @@ const std::vector<std::int32_t>& DefaultSpeeds() {
 BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_t>& speeds) {
     BaudReport report;
     report.crystal = crystal;
-    report.constant = crystal / kCrystalDivisor;
+    report.constant = CrystalConstant(crystal);
     report.constant_fits_16_bits = report.constant >= 0 && report.constant <= 65535;
 
     for (const std::int32_t speed : speeds) {

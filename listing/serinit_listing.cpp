@@ -147,6 +147,16 @@ constexpr std::size_t FixedLength() {
     return total;
 }
 
+// The constant in plain decimal, "-" only for a negative constant.
+std::string CrystalConstantText(std::int32_t crystal) {
+    // Signed division truncates toward zero, so -383 gives 0 and never "-0";
+    // dividing INT32_MIN by 384 cannot overflow.
+    const std::int32_t constant = CrystalConstant(crystal);
+    std::array<char, 16> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), constant);
+    return std::string(buffer.data(), result.ptr);
+}
+
 } // namespace
 
 std::int32_t ParseCrystalText(std::string_view text) {
@@ -155,15 +165,6 @@ std::int32_t ParseCrystalText(std::string_view text) {
         ThrowNotAnInteger(text);
     }
     return value;
-}
-
-std::string CrystalConstantText(std::int32_t crystal) {
-    // Signed division truncates toward zero, so -383 gives 0 and never "-0";
-    // dividing INT32_MIN by 384 cannot overflow.
-    const std::int32_t constant = crystal / 384;
-    std::array<char, 16> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), constant);
-    return std::string(buffer.data(), result.ptr);
 }
 
 SerinitListing BuildSerinitListing(std::string_view crystal_text) {

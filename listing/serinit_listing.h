@@ -125,9 +125,15 @@ private:
 // anything else; the text is quoted exactly as given.
 std::int32_t ParseCrystalText(std::string_view text);
 
-// The crystal value divided by 384, truncated toward zero, in decimal with a
-// "-" only for a negative constant: the text of lines 10 and 11.
-std::string CrystalConstantText(std::int32_t crystal);
+// The divisor of the crystal frequency in serinit: 12 oscillator periods per
+// machine cycle times 32, timer 1's baud-rate divisor.
+inline constexpr std::int32_t kCrystalDivisor = 384;
+
+// The crystal constant of lines 10 and 11: the crystal value divided by 384,
+// truncated toward zero (-383 gives 0). Defined for every 32-bit value.
+constexpr std::int32_t CrystalConstant(std::int32_t crystal) noexcept {
+    return crystal / kCrystalDivisor;
+}
 
 // Builds the whole 19-line listing for a crystal text, or throws the
 // EConvertError of ParseCrystalText; no other failure, no side effects.
