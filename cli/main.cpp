@@ -25,11 +25,18 @@ constexpr int kExitConversion = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitOutput = 3;
 constexpr const char* kProgram = "vantorel-cli";
-constexpr std::string_view kDefaultSpeeds = "default";
 
 struct UsageError {
     std::string message;
 };
+
+std::string DefaultSpeedList() {
+    std::string list;
+    for (const std::int32_t speed : vantorel::DefaultSpeeds()) {
+        list += (list.empty() ? "" : ",") + std::to_string(speed);
+    }
+    return list;
+}
 
 // A crystal text such as "-800" or "-$10" starts with a dash, as options
 // do. Single-dash words other than our short options are crystal texts, so
@@ -53,7 +60,7 @@ std::vector<std::string> SeparateCrystalTexts(int argc, char** argv) {
         } else if (arg == "--baud") {
             // The list may only be attached with "=": in "--baud 11059200" the
             // number is the crystal, so a bare --baud asks for the default speeds.
-            options.emplace_back("--baud=" + std::string(kDefaultSpeeds));
+            options.emplace_back("--baud=" + DefaultSpeedList());
         } else if (arg.starts_with("--") || arg == "-h" || arg == "-V" ||
                    (arg.starts_with("-o") && arg.size() > 2)) {
             options.push_back(arg);
@@ -171,15 +178,14 @@ int main(int argc, char** argv) {
     }
 
     try {
-        std::vector<std::int32_t> speeds;
-        if (baud_flag->count() > 0 && baud_list != kDefaultSpeeds) {
-            speeds = ParseSpeeds(baud_list);
-        }
+        const bool report_speeds = baud_flag->count() > 0;
+        const std::vector<std::int32_t> speeds =
+            report_speeds ? ParseSpeeds(baud_list) : std::vector<std::int32_t>{};
 
         std::int32_t crystal = 0;
         std::string text;
         try {
-            if (baud_flag->count() > 0) {
+            if (report_speeds) {
                 crystal = vantorel::ParseCrystalText(crystal_text);
             } else {
                 text = vantorel::BuildSerinitListing(crystal_text).Join(crlf ? "\r\n" : "\n");
@@ -189,9 +195,8 @@ int main(int argc, char** argv) {
             return kExitConversion;
         }
 
-        if (baud_flag->count() > 0) {
-            const vantorel::BaudReport report = vantorel::ComputeBaudReport(
-                crystal, speeds.empty() ? vantorel::DefaultSpeeds() : speeds);
+        if (report_speeds) {
+            const vantorel::BaudReport report = vantorel::ComputeBaudReport(crystal, speeds);
             if (!report.constant_fits_16_bits) {
                 std::cerr << kProgram << ": warning: the constant " << report.constant
                           << " (crystal / 384) does not fit 16 bits (0 to 65535); serinit's "
