@@ -78,11 +78,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double calculate = reporter.times["BM_Calculate"];
-    const double floor = reporter.times["BM_FloorFillList"];
-    if (calculate > 0 && floor > 0) {
-        std::printf("ratio Calculate / fill-list floor: %.2f (target <= 1.5)\n", calculate / floor);
-    }
+    PrintRatio(reporter, "BM_Calculate", "BM_FloorFillList", "Calculate / fill-list floor", 1.5);
     benchmark::Shutdown();
     return 0;
 }

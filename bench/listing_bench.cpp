@@ -47,11 +47,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double build = reporter.times["BM_BuildSerinitListing"];
-    const double floor = reporter.times["BM_FloorCopyLines"];
-    if (build > 0 && floor > 0) {
-        std::printf("ratio BuildSerinitListing / copy floor: %.2f (target <= 5)\n", build / floor);
-    }
+    PrintRatio(reporter, "BM_BuildSerinitListing", "BM_FloorCopyLines",
+               "BuildSerinitListing / copy floor", 5);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,3 +20,14 @@ public:
     }
     std::map<std::string, double> times;
 };
+
+// Prints "ratio <label>: <time of `measured` / time of `floor`> (target <= <target>)"
+// when both benchmarks ran.
+inline void PrintRatio(const RecordingReporter& reporter, const std::string& measured,
+                       const std::string& floor, const char* label, double target) {
+    const auto m = reporter.times.find(measured);
+    const auto f = reporter.times.find(floor);
+    if (m != reporter.times.end() && f != reporter.times.end() && f->second > 0) {
+        std::printf("ratio %s: %.2f (target <= %g)\n", label, m->second / f->second, target);
+    }
+}

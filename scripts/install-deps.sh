@@ -16,7 +16,7 @@ packages=(
     googletest libgtest-dev xvfb xauth
     desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev
     # fuzzing, sanitizers, benchmarks
-    clang libclang-rt-14-dev libbenchmark-dev hyperfine
+    clang libclang-rt-14-dev libbenchmark-dev
 )
 
 missing=()

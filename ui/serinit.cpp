@@ -233,7 +233,11 @@ void TMainFrm::ApplyTextHeightRule(qreal logicalDpiY) {
     for (const auto& [widget, rect] : design_) {
         widget->setGeometry(Scaled(rect, scale_));
     }
-    setFixedSize(Scaled(designClient_.width(), scale_), Scaled(designClient_.height(), scale_));
+    setFixedSize(ScaledClient());
+}
+
+QSize TMainFrm::ScaledClient() const {
+    return {Scaled(designClient_.width(), scale_), Scaled(designClient_.height(), scale_)};
 }
 
 bool TMainFrm::event(QEvent* event) {
@@ -247,9 +251,7 @@ void TMainFrm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The list is anchored to all four edges: it keeps its distance to each.
     const QRect list = Scaled(design_[3].rect, scale_);
-    const QSize client(Scaled(designClient_.width(), scale_),
-                       Scaled(designClient_.height(), scale_));
-    const QSize grow = event->size() - client;
+    const QSize grow = event->size() - ScaledClient();
     Serinit_ASM_LST->setGeometry(list.adjusted(0, 0, grow.width(), grow.height()));
 }
 

@@ -67,6 +67,8 @@ protected:
 private:
     // Sets the window's and the list's fonts; returns the window's.
     QFont ApplyFonts(qreal logicalDpiY);
+    // The design's client area at the current scale.
+    QSize ScaledClient() const;
     bool FilterKeyPress(QKeyEvent* event);
     void FilterInputMethod(QInputMethodEvent* event);
     // Runs the key filter over `typed`; returns the characters it kept, or
