@@ -12,8 +12,6 @@
 #include <QStringList>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
-#include <map>
 #include <string>
 
 namespace {

@@ -4,8 +4,6 @@
 #include "serinit_listing.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
