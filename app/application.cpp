@@ -1,7 +1,7 @@
 #include "application.h"
 
 #include "serinit.h"
-#include "serinit_listing.h"
+#include "window_rules.h"
 
 #include <QMessageBox>
 
@@ -49,24 +49,12 @@ int TApplication::Run() {
 }
 
 QString TApplication::MessageWithFullStop(const QString& message) {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
-        return message + QLatin1Char('.');
-    }
-    return message;
+    return QString::fromStdString(window_rules::MessageWithFullStop(message.toStdString()));
 }
 
 void TApplication::HandleException(std::exception_ptr failure) noexcept {
     try {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const EConvertError& e) {
-            // message() keeps the whole crystal text, NUL characters included.
-            ShowErrorBox(QString::fromStdString(e.message()));
-        } catch (const std::exception& e) {
-            ShowErrorBox(QString::fromUtf8(e.what()));
-        } catch (...) {
-            ShowErrorBox(QStringLiteral("Unknown failure"));
-        }
+        ShowErrorBox(QString::fromStdString(window_rules::EscapedFailureText(failure)));
     } catch (...) {
         // Showing the box itself failed (out of memory); nothing better remains
         // than to carry on, as after any other error box.

@@ -1,4 +1,5 @@
 #include "application.h"
+#include "window_rules.h"
 
 int main(int argc, char** argv) {
     // The program takes no arguments: Qt is given the program name only, so
@@ -7,7 +8,9 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
 
     vantorel::TApplication application(qtArgc, qtArgv);
-    application.SetTitle(QStringLiteral("Vantorel"));
+    application.SetTitle(
+        QString::fromUtf8(vantorel::window_rules::kTitle.data(),
+                          static_cast<qsizetype>(vantorel::window_rules::kTitle.size())));
     application.CreateForm();
     return application.Run();
 }

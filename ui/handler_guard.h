@@ -1,20 +1,15 @@
 #pragma once
 
+#include "window_rules.h"
+
 #include <exception>
 #include <utility>
 
 namespace vantorel {
 
-// Whoever shows failures that escape an event handler. The application
-// object implements it; the window reaches it through QCoreApplication.
-class EscapedExceptionHandler {
-public:
-    // Shows the failure to the user and returns; the event loop goes on.
-    virtual void HandleException(std::exception_ptr failure) noexcept = 0;
-
-protected:
-    ~EscapedExceptionHandler() = default;
-};
+// The application object implements it; the window reaches it through
+// QCoreApplication.
+using window_rules::EscapedExceptionHandler;
 
 // Hands a failure to the application's EscapedExceptionHandler, or, when
 // the running application has none, writes it to the Qt message log.

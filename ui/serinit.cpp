@@ -24,11 +24,7 @@ TMainFrm* MainFrm = nullptr;
 
 namespace {
 
-// Design metrics: an 11-pixel font at 96 dpi whose text is 14 pixels high.
-constexpr int kDesignFontPixels = 11;
-constexpr qreal kDesignDpi = 96.0;
-constexpr int kDesignTextHeight = 14;
-constexpr QPoint kDesignPosition{192, 110};
+constexpr QPoint kDesignPosition{window_rules::kDesignLeft, window_rules::kDesignTop};
 
 constexpr char16_t kCarriageReturn = 13;
 constexpr char16_t kLineFeed = 10;
@@ -121,9 +117,7 @@ QFont DesignFont(const QStringList& families, QFont::StyleHint hint, int pixelSi
     return font;
 }
 
-int Scaled(int value, double scale) {
-    return static_cast<int>(std::lround(value * scale));
-}
+using window_rules::Scaled;
 
 QRect Scaled(const QRect& r, double scale) {
     return {Scaled(r.x(), scale), Scaled(r.y(), scale), Scaled(r.width(), scale),
@@ -195,12 +189,10 @@ void TMainFrm::CalBtnClick(QObject* /*Sender*/) {
 }
 
 void TMainFrm::Crystal_EditKeyPress(QObject* /*Sender*/, char16_t& Key) {
-    if (Key == kCarriageReturn) {
+    if (window_rules::RunsCalculate(Key)) {
         CalBtnClick(CalBtn);
     }
-    if (!((Key >= u'0' && Key <= u'9') || Key == kBackspace)) {
-        Key = 0;
-    }
+    Key = static_cast<char16_t>(window_rules::FilteredKey(Key));
 }
 
 void TMainFrm::ExitBtnClick(QObject* /*Sender*/) {
@@ -211,7 +203,7 @@ void TMainFrm::ExitBtnClick(QObject* /*Sender*/) {
 
 QFont TMainFrm::ApplyFonts(qreal logicalDpiY) {
     // The design's 11-pixel fonts, scaled by the screen's dots per inch.
-    const int pixels = static_cast<int>(std::lround(kDesignFontPixels * logicalDpiY / kDesignDpi));
+    const int pixels = window_rules::FontPixels(logicalDpiY);
     const QFont windowFont = DesignFont(kWindowFontFamilies, QFont::SansSerif, pixels);
     setFont(windowFont);
     if (Serinit_ASM_LST != nullptr) {
@@ -228,7 +220,7 @@ void TMainFrm::ApplyTextHeightRule(qreal logicalDpiY) {
     // (Liberation Sans Narrow is 12); the design then holds as it is instead
     // of shrinking, which would clip the label's caption.
     const int textHeight = QFontMetrics(windowFont).height();
-    scale_ = std::max(1.0, static_cast<double>(textHeight) / kDesignTextHeight);
+    scale_ = window_rules::TextHeightScale(textHeight);
 
     for (const auto& [widget, rect] : design_) {
         widget->setGeometry(Scaled(rect, scale_));

@@ -1,0 +1,398 @@
+// Drives the real Win32 window and application object in-process: characters
+// and clicks go through the window procedures, the list is read back with
+// LB_GETTEXT, and every error box is read and closed from a timer, so that a
+// test can fail but never block on it.
+#include "serinit.h"
+#include "win32_application.h"
+#include "window_rules.h"
+
+#include <commctrl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+using vantorel::TApplication;
+using vantorel::TMainFrm;
+using vantorel::Widen;
+namespace wr = vantorel::window_rules;
+
+namespace {
+
+struct BoxSeen {
+    int count = 0;
+    std::wstring caption;
+    std::wstring text;
+    bool hasErrorIcon = false;
+    int buttons = 0;
+};
+BoxSeen g_box;
+
+BOOL CALLBACK CloseBox(HWND window, LPARAM /*unused*/) {
+    wchar_t cls[32] = {};
+    ::GetClassNameW(window, cls, 32);
+    if (std::wstring(cls) != L"#32770" || !::IsWindowVisible(window)) {
+        return TRUE;
+    }
+    ++g_box.count;
+    wchar_t buffer[512] = {};
+    ::GetWindowTextW(window, buffer, 512);
+    g_box.caption = buffer;
+    ::GetDlgItemTextW(window, 0xFFFF, buffer, 512); // the message box's text
+    g_box.text = buffer;
+    g_box.buttons = 0;
+    g_box.hasErrorIcon = false;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        ::GetClassNameW(child, cls, 32);
+        const LONG_PTR style = ::GetWindowLongPtrW(child, GWL_STYLE);
+        if (std::wstring(cls) == L"Button") {
+            ++g_box.buttons;
+        } else if (std::wstring(cls) == L"Static" && (style & SS_TYPEMASK) == SS_ICON) {
+            g_box.hasErrorIcon = true;
+        }
+    }
+    ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return FALSE;
+}
+
+void CALLBACK PollForBox(HWND, UINT, UINT_PTR, DWORD) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CloseBox, 0);
+}
+
+// Closes every message box shown while it lives, recording the last one.
+class BoxCloser {
+public:
+    BoxCloser() : timer_(::SetTimer(nullptr, 0, 20, &PollForBox)) { g_box = {}; }
+    ~BoxCloser() { ::KillTimer(nullptr, timer_); }
+    BoxCloser(const BoxCloser&) = delete;
+    BoxCloser& operator=(const BoxCloser&) = delete;
+    const BoxSeen& Seen() const { return g_box; }
+
+private:
+    UINT_PTR timer_;
+};
+
+// Dispatches what is queued; returns the exit code of a quit request, or -1.
+int Pump(HWND dialog) {
+    MSG msg{};
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+        if (msg.message == WM_QUIT) {
+            return static_cast<int>(msg.wParam);
+        }
+        if (dialog != nullptr && ::IsDialogMessageW(dialog, &msg) != FALSE) {
+            continue;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return -1;
+}
+
+std::wstring Text(HWND window) {
+    wchar_t buffer[256] = {};
+    ::GetWindowTextW(window, buffer, 256);
+    return buffer;
+}
+
+std::vector<std::wstring> Lines(HWND list) {
+    std::vector<std::wstring> lines;
+    const auto count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto length = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::wstring line(static_cast<std::size_t>(length) + 1, L'\0');
+        ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i),
+                       reinterpret_cast<LPARAM>(line.data()));
+        line.resize(static_cast<std::size_t>(length));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::wstring> GoldenLines() {
+    std::ifstream in(VANTOREL_GOLDEN_DIR "/serinit_11059200.asm", std::ios::binary);
+    std::vector<std::wstring> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(Widen(line));
+    }
+    return lines;
+}
+
+RECT ChildRect(HWND parent, HWND child) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app_.SetTitle(wr::kTitle);
+        frm_ = &app_.CreateForm();
+        ASSERT_EQ(vantorel::MainFrm, frm_);
+        ::ShowWindow(frm_->Handle(), SW_SHOWNORMAL);
+        ::SetForegroundWindow(frm_->Handle());
+        Pump(frm_->Handle());
+    }
+
+    void Type(const std::wstring& keys) {
+        for (const wchar_t key : keys) {
+            ::SendMessageW(frm_->Crystal_Edit, WM_CHAR, key, 1);
+        }
+    }
+    // A key as the message loop gets it from the keyboard: through the
+    // dialog manager to the focused control.
+    int Press(HWND focus, UINT message, WPARAM key) {
+        ::SetFocus(focus);
+        MSG msg{focus, message, key, 1, 0, {}};
+        if (::IsDialogMessageW(frm_->Handle(), &msg) == FALSE) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        return Pump(frm_->Handle());
+    }
+    void Paste(const std::wstring& text) {
+        ::SendMessageW(frm_->Crystal_Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    void Click(HWND button) {
+        ::SendMessageW(button, BM_CLICK, 0, 0);
+        Pump(frm_->Handle());
+    }
+
+    TApplication app_{::GetModuleHandleW(nullptr)};
+    TMainFrm* frm_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowTest, KeyFilterLetsOnlyDigitsAndBackspaceIntoTheField) {
+    struct Case {
+        std::wstring typed;
+        std::wstring field;
+    };
+    const Case cases[] = {
+        {L"11059200", L"11059200"},
+        {L"123456789", L"12345678"}, // a ninth digit is refused
+        {L"12a -+$x3", L"123"},
+        {L"12\b3", L"13"},
+        {L"\x1b\x03\x16\x7f"
+         L"7",
+         L"7"}, // Escape, Ctrl+C, Ctrl+V, Ctrl+Backspace
+        {L"\x0e01\x0e51\xff10"
+         L"5",
+         L"5"}, // Thai letter, Thai digit, fullwidth digit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Widen("case"));
+        Paste(L"");
+        Type(c.typed);
+        EXPECT_EQ(Text(frm_->Crystal_Edit), c.field);
+    }
+}
+
+TEST_F(WindowTest, EnterAndCalculateShowTheGoldenListing) {
+    Type(L"11059200");
+    BoxCloser closer;
+    Press(frm_->Crystal_Edit, WM_KEYDOWN, VK_RETURN);
+    EXPECT_EQ(Lines(frm_->Serinit_ASM_LST), GoldenLines());
+    EXPECT_EQ(Text(frm_->Crystal_Edit), L"11059200"); // Enter adds nothing to the field
+    EXPECT_EQ(closer.Seen().count, 0);
+
+    Paste(L"768");
+    Click(frm_->CalBtn);
+    const auto lines = Lines(frm_->Serinit_ASM_LST);
+    ASSERT_EQ(lines.size(), 19u); // replaced, never 38
+    EXPECT_EQ(lines[9], L"             MOV     A,#2");
+    EXPECT_EQ(lines[10], L"             MOV     B,#=2");
+    Click(frm_->CalBtn);
+    EXPECT_EQ(Lines(frm_->Serinit_ASM_LST).size(), 19u);
+}
+
+TEST_F(WindowTest, FailedCalculationShowsTheErrorBoxAndKeepsTheList) {
+    Type(L"768");
+    Click(frm_->CalBtn);
+    const auto before = Lines(frm_->Serinit_ASM_LST);
+    ASSERT_EQ(before.size(), 19u);
+
+    struct Case {
+        std::wstring field;
+        bool byEnter;
+        std::wstring message;
+    };
+    const Case cases[] = {
+        {L"", true, L"'' is not a valid integer value."},
+        {L"", false, L"'' is not a valid integer value."},
+        {L"  -$10", false, L"'  -$10' is not a valid integer value."},
+        {L"12ab", true, L"'12ab' is not a valid integer value."},
+        {L"\x0e01", false, L"'\x0e01' is not a valid integer value."},
+    };
+    for (const Case& c : cases) {
+        Paste(c.field);
+        BoxCloser closer;
+        if (c.byEnter) {
+            Press(frm_->Crystal_Edit, WM_KEYDOWN, VK_RETURN);
+        } else {
+            Click(frm_->CalBtn);
+        }
+        EXPECT_EQ(closer.Seen().count, 1);
+        EXPECT_EQ(closer.Seen().caption, L"Vantorel");
+        EXPECT_EQ(closer.Seen().text, c.message);
+        EXPECT_TRUE(closer.Seen().hasErrorIcon);
+        EXPECT_EQ(closer.Seen().buttons, 1);
+        EXPECT_EQ(Lines(frm_->Serinit_ASM_LST), before);
+        EXPECT_EQ(Text(frm_->Crystal_Edit), c.field); // the Enter did not reach the field
+        EXPECT_NE(frm_->Handle(), nullptr);
+    }
+}
+
+TEST_F(WindowTest, EnterPressesOnlyTheFocusedButtonAndEscapeDoesNothing) {
+    Type(L"768");
+    EXPECT_EQ(Press(frm_->CalBtn, WM_KEYDOWN, VK_RETURN), -1);
+    EXPECT_EQ(Lines(frm_->Serinit_ASM_LST).size(), 19u);
+
+    ::SendMessageW(frm_->Serinit_ASM_LST, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(Press(frm_->Serinit_ASM_LST, WM_KEYDOWN, VK_RETURN), -1);
+    EXPECT_EQ(Press(frm_->Crystal_Edit, WM_KEYDOWN, VK_ESCAPE), -1);
+    EXPECT_EQ(Lines(frm_->Serinit_ASM_LST).size(), 0u); // no default button
+
+    EXPECT_EQ(Press(frm_->ExitBtn, WM_KEYDOWN, VK_RETURN), 0);
+}
+
+TEST_F(WindowTest, AcceleratorsCalculateAndExit) {
+    Type(L"384");
+    EXPECT_EQ(Press(frm_->Crystal_Edit, WM_SYSCHAR, L'c'), -1);
+    const auto lines = Lines(frm_->Serinit_ASM_LST);
+    ASSERT_EQ(lines.size(), 19u);
+    EXPECT_EQ(lines[9], L"             MOV     A,#1");
+    EXPECT_EQ(Text(frm_->Crystal_Edit), L"384");
+
+    EXPECT_EQ(Press(frm_->Crystal_Edit, WM_SYSCHAR, L'x'), 0); // quit, exit code 0
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheLoopWithExitCodeZero) {
+    ::SendMessageW(frm_->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(Pump(frm_->Handle()), 0);
+}
+
+TEST_F(WindowTest, TabOrderAndFocusOnActivation) {
+    ::SendMessageW(frm_->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(::GetFocus(), frm_->Crystal_Edit);
+    const HWND order[] = {frm_->CalBtn, frm_->Serinit_ASM_LST, frm_->ExitBtn, frm_->Crystal_Edit};
+    for (const HWND next : order) {
+        Press(::GetFocus(), WM_KEYDOWN, VK_TAB);
+        EXPECT_EQ(::GetFocus(), next);
+    }
+}
+
+TEST_F(WindowTest, LayoutAtTheDesignsDotsPerInchAndAbove) {
+    HWND window = frm_->Handle();
+    const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+    EXPECT_NE(style & WS_SYSMENU, 0);
+    EXPECT_EQ(Text(window), L"Vantorel");
+    EXPECT_EQ(::SendMessageW(frm_->Crystal_Edit, EM_GETLIMITTEXT, 0, 0), 8);
+    EXPECT_EQ(Text(frm_->Label1), L"Crystal frequency  [Hz] :");
+    EXPECT_EQ(Text(frm_->CalBtn), L"&Calculate");
+    EXPECT_EQ(Text(frm_->ExitBtn), L"E&xit");
+    EXPECT_NE(::GetWindowLongPtrW(frm_->Serinit_ASM_LST, GWL_STYLE) & LBS_EXTENDEDSEL, 0);
+
+    for (const UINT dpi : {96u, 144u}) {
+        SCOPED_TRACE(dpi);
+        frm_->ApplyTextHeightRule(dpi);
+        const double scale = frm_->DesignScale();
+        EXPECT_GE(scale, dpi / 96.0);
+        RECT client{};
+        ::GetClientRect(window, &client);
+        EXPECT_EQ(client.right, wr::Scaled(wr::kClientWidth, scale));
+        EXPECT_EQ(client.bottom, wr::Scaled(wr::kClientHeight, scale));
+        const HWND controls[] = {frm_->Label1, frm_->Crystal_Edit, frm_->CalBtn,
+                                 frm_->Serinit_ASM_LST, frm_->ExitBtn};
+        for (std::size_t i = 0; i < wr::kControls.size(); ++i) {
+            const wr::Rect want = wr::Scaled(wr::kControls[i].rect, scale);
+            const RECT r = ChildRect(window, controls[i]);
+            EXPECT_EQ((wr::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}), want)
+                << wr::kControls[i].name;
+        }
+        // The list's own font is fixed-pitch (TMPF_FIXED_PITCH clear means fixed).
+        HDC dc = ::GetDC(frm_->Serinit_ASM_LST);
+        auto font =
+            reinterpret_cast<HFONT>(::SendMessageW(frm_->Serinit_ASM_LST, WM_GETFONT, 0, 0));
+        HGDIOBJ old = ::SelectObject(dc, font);
+        TEXTMETRICW tm{};
+        ::GetTextMetricsW(dc, &tm);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(frm_->Serinit_ASM_LST, dc);
+        EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0);
+        EXPECT_GE(tm.tmHeight, wr::FontPixels(dpi));
+    }
+    frm_->ApplyTextHeightRule(96);
+}
+
+TEST_F(WindowTest, HintShowsOverTheListOnlyInAFontWithItsGlyphs) {
+    HWND tip = nullptr;
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w != nullptr;
+         w = ::FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+        if (::GetWindowThreadProcessId(w, nullptr) == ::GetCurrentThreadId()) {
+            tip = w;
+        }
+    }
+    ASSERT_NE(tip, nullptr);
+    ASSERT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    wchar_t text[256] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.lpszText = text;
+    ASSERT_NE(::SendMessageW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)), 0);
+    EXPECT_EQ(tool.uId, reinterpret_cast<UINT_PTR>(frm_->Serinit_ASM_LST));
+    EXPECT_EQ(std::wstring(text), Widen(wr::kListHint));
+    EXPECT_FALSE(frm_->HintFontFamily().empty()) << "no installed font has the hint's glyphs";
+}
+
+TEST(VersionRecord, BothProgramsCarryVersionThaiDescriptionAndManifest) {
+    for (const char* exe : {VANTOREL_WINDOW_EXE, VANTOREL_CLI_EXE}) {
+        SCOPED_TRACE(exe);
+        const std::wstring path = Widen(exe);
+        DWORD handle = 0;
+        const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &handle);
+        ASSERT_GT(size, 0u);
+        std::vector<char> data(size);
+        ASSERT_TRUE(::GetFileVersionInfoW(path.c_str(), 0, size, data.data()));
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(
+            ::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+        EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+        EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+        WORD* translation = nullptr;
+        ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation",
+                                     reinterpret_cast<void**>(&translation), &length));
+        EXPECT_EQ(translation[0], 0x041E);
+        EXPECT_EQ(translation[1], 874);
+        wchar_t* value = nullptr;
+        ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\StringFileInfo\\041E036A\\FileVersion",
+                                     reinterpret_cast<void**>(&value), &length));
+        EXPECT_EQ(std::wstring(value), L"1.0.0.0");
+        ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\StringFileInfo\\041E036A\\FileDescription",
+                                     reinterpret_cast<void**>(&value), &length));
+        EXPECT_NE(std::wstring(value).find(L"\x0e15\x0e31\x0e27\x0e2a\x0e23\x0e49\x0e32\x0e07"),
+                  std::wstring::npos); // Thai, not mojibake
+        ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\StringFileInfo\\041E036A\\ProductName",
+                                     reinterpret_cast<void**>(&value), &length));
+        EXPECT_EQ(std::wstring(value), L"Vantorel");
+
+        HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(module, nullptr);
+        HRSRC manifest = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+        ASSERT_NE(manifest, nullptr);
+        const std::string xml(
+            static_cast<const char*>(::LockResource(::LoadResource(module, manifest))),
+            ::SizeofResource(module, manifest));
+        ::FreeLibrary(module);
+        EXPECT_NE(xml.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+        EXPECT_NE(xml.find("PerMonitorV2"), std::string::npos);
+        EXPECT_NE(xml.find("<activeCodePage"), std::string::npos);
+    }
+}
