@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Takes the README's picture of the Windows window: vantorel.exe under wine
+# with a listing for 11059200 Hz and the list's hint showing. Run after
+# scripts/windows.sh, whose build folder and wine prefix it uses.
+# Usage: scripts/screenshot-windows.sh [build-folder] [output.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=$(cd "${1:-build-windows}" && pwd)
+output=${2:-docs/screenshot-windows.png}
+export WINEPREFIX="$build_dir/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb=$!
+trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true; rm -f "$display_file"' EXIT
+for _ in $(seq 100); do
+    [[ -s $display_file ]] && break
+    sleep 0.1
+done
+export DISPLAY=":$(head -1 "$display_file")"
+wineserver -w
+
+wine "$build_dir/app/vantorel.exe" &
+program=$!
+sleep 3
+desktop=$(xdotool search --name 'Wine desktop' | head -1)
+xdotool windowfocus --sync "$desktop"
+xdotool mousemove --window "$desktop" 240 165
+xdotool type --delay 40 11059200
+xdotool key Return
+sleep 0.5
+# Rest the mouse on the list so that its hint shows.
+xdotool mousemove --window "$desktop" 420 330
+sleep 2
+import -window root -crop 600x340+180+98 +repage "$output"
+xdotool key alt+x
+wait "$program"
+echo "wrote $output"
