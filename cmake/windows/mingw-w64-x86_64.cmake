@@ -28,3 +28,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Each program carries its C and C++ runtime and winpthread, so that it
 # imports nothing but DLLs that every Windows has.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Shipped programs carry no symbols (the window program stays far below 1 MB).
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -2,10 +2,17 @@
 # Fails when a Windows program imports a DLL that is not part of Windows
 # itself: the programs carry their C and C++ runtime and must start on a
 # bare system.
-# Usage: check_imports.sh OBJDUMP EXE...
+# The first program (the window) must also stay under MAX_BYTES.
+# Usage: check_imports.sh OBJDUMP MAX_BYTES EXE...
 set -euo pipefail
 objdump=$1
-shift
+max_bytes=$2
+shift 2
+size=$(stat -c %s "$1")
+if ((size >= max_bytes)); then
+    echo "$1 is $size bytes, not under $max_bytes" >&2
+    exit 1
+fi
 allowed='^(kernel32|user32|gdi32|comctl32|advapi32|shell32|ole32|msvcrt|version|ws2_32|bcrypt)\.dll$'
 status=0
 for exe in "$@"; do
