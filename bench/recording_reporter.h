@@ -22,12 +22,17 @@ public:
 };
 
 // Prints "ratio <label>: <time of `measured` / time of `floor`> (target <= <target>)"
-// when both benchmarks ran.
+// when both benchmarks ran; a target of 0 prints the ratio alone, for a floor
+// that is shown for comparison only.
 inline void PrintRatio(const RecordingReporter& reporter, const std::string& measured,
                        const std::string& floor, const char* label, double target) {
     const auto m = reporter.times.find(measured);
     const auto f = reporter.times.find(floor);
     if (m != reporter.times.end() && f != reporter.times.end() && f->second > 0) {
-        std::printf("ratio %s: %.2f (target <= %g)\n", label, m->second / f->second, target);
+        std::printf("ratio %s: %.2f", label, m->second / f->second);
+        if (target > 0) {
+            std::printf(" (target <= %g)", target);
+        }
+        std::printf("\n");
     }
 }
