@@ -21,17 +21,18 @@ public:
     std::map<std::string, double> times;
 };
 
-// Prints "ratio <label>: <time of `measured` / time of `floor`> (target <= <target>)"
-// when both benchmarks ran; a target of 0 prints the ratio alone, for a floor
-// that is shown for comparison only.
+// Prints "ratio <label>: <time of `measured` / time of `floor`> (target <= <target>, met)"
+// when both benchmarks ran ("NOT met" when above the target); a target of 0
+// prints the ratio alone, for a floor that is shown for comparison only.
 inline void PrintRatio(const RecordingReporter& reporter, const std::string& measured,
                        const std::string& floor, const char* label, double target) {
     const auto m = reporter.times.find(measured);
     const auto f = reporter.times.find(floor);
     if (m != reporter.times.end() && f != reporter.times.end() && f->second > 0) {
-        std::printf("ratio %s: %.2f", label, m->second / f->second);
+        const double ratio = m->second / f->second;
+        std::printf("ratio %s: %.2f", label, ratio);
         if (target > 0) {
-            std::printf(" (target <= %g)", target);
+            std::printf(" (target <= %g, %s)", target, ratio <= target ? "met" : "NOT met");
         }
         std::printf("\n");
     }

@@ -18,7 +18,7 @@ b="$build_dir/bench"
 echo "machine: $(nproc) cores, $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 
 echo
-echo "== BuildSerinitListing against copying the 19 lines (Google Benchmark)"
+echo "== BuildSerinitListing against one allocation and one copy of the listing's bytes (Google Benchmark)"
 "$b/listing_bench" --benchmark_min_time=0.5 --benchmark_repetitions=1
 
 echo
@@ -26,14 +26,18 @@ echo "== Calculate: click to 19 lines in the list, against filling the list (Goo
 "$b/calculate_bench" --benchmark_min_time=0.5 2>/dev/null
 
 echo
-echo "== Window start-up to first paint, and peak memory, against a bare QWidget"
-"$b/process_bench" --runs "$runs" --reported --target-time 1.15 --target-memory 1.10 \
-    -- "$b/startup_app" --vs "$b/startup_floor"
-echo "-- the same, against a bare QWidget that shows one QLabel (the cost of any text)"
-"$b/process_bench" --runs "$runs" --reported \
+echo "== Window start-up to first paint, and peak memory, against the same set-up showing one QLabel"
+"$b/process_bench" --runs "$runs" --reported --target-time 1.10 --target-memory 1.10 \
     -- "$b/startup_app" --vs "$b/startup_text_floor"
+echo "-- the same against a bare QWidget, which shows no text and so never loads a font (informative)"
+"$b/process_bench" --runs "$runs" --reported \
+    -- "$b/startup_app" --vs "$b/startup_floor"
 
 echo
-echo "== vantorel-cli 11059200 > /dev/null, whole process, against printing the same bytes"
-"$b/process_bench" --runs "$((runs * 5))" --target-time 1.2 \
-    -- "$build_dir/cli/vantorel-cli" 11059200 --vs "$b/cli_floor"
+echo "== vantorel-cli 11059200 > /dev/null, whole process, against printing the same bytes (both linked alike)"
+cli="$build_dir/cli/vantorel-cli"
+if ! cmp -s <("$cli" 11059200) <("$b/cli_floor"); then
+    echo "cli_floor no longer prints what vantorel-cli 11059200 prints; update bench/cli_floor.cpp" >&2
+    exit 1
+fi
+"$b/process_bench" --runs "$((runs * 5))" --target-time 1.2 -- "$cli" 11059200 --vs "$b/cli_floor"
