@@ -8,6 +8,11 @@ bash scripts/install-deps.sh
 
 build_dir=${BUILD_DIR:-build-bench}
 runs=${BENCH_RUNS:-41}
+# In-process benchmarks: the median of 9 repetitions, run in random order
+# between the benchmark and its floor, so that load from other processes
+# falls on both alike.
+gbench=(--benchmark_min_time=0.1 --benchmark_repetitions=9
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DVANTOREL_BUILD_TESTS=OFF -DVANTOREL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build_dir"
@@ -19,11 +24,11 @@ echo "machine: $(nproc) cores, $(uname -m), $(grep -m1 'model name' /proc/cpuinf
 
 echo
 echo "== BuildSerinitListing against one allocation and one copy of the listing's bytes (Google Benchmark)"
-"$b/listing_bench" --benchmark_min_time=0.5 --benchmark_repetitions=1
+"$b/listing_bench" "${gbench[@]}"
 
 echo
 echo "== Calculate: click to 19 lines in the list, against filling the list (Google Benchmark)"
-"$b/calculate_bench" --benchmark_min_time=0.5 2>/dev/null
+"$b/calculate_bench" "${gbench[@]}" 2>/dev/null
 
 echo
 echo "== Window start-up to first paint, and peak memory, against the same set-up showing one QLabel"
