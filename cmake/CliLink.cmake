@@ -5,12 +5,11 @@
 # The C library stays shared, as Debian packages want. libstdc++ and libgcc
 # are linked in statically because build scripts start the program once per
 # file, so start-up is most of what it costs. Measured with GCC 12 on 2 cores
-# (callgrind; bench/process_bench, 205 alternating runs, floor linked alike):
-# a "vantorel-cli 11059200" run took 2.0 million user-space instructions and
-# 1.89 to 1.95 times the floor's wall time with the shared libstdc++, against
-# 0.36 million and 1.49 to 1.59 times with the runtime linked in; a C++
-# program that only builds a std::string and prints it, 1.61 times shared
-# against 1.04 times linked in. scripts/sanitize.sh turns this off.
+# (bench/process_bench, 205 alternating runs; callgrind): with the shared
+# libstdc++ and libgcc_s, "vantorel-cli 11059200" took 1.24 to 1.26 times as
+# long as linked this way (2.0 million user-space instructions against 0.36
+# million, most of the difference resolving libstdc++'s symbols); with only
+# libgcc_s shared, 1.04 to 1.06 times. scripts/sanitize.sh turns this off.
 option(VANTOREL_STATIC_CLI
     "Link libstdc++ and libgcc into vantorel-cli statically (the C library stays shared)" ON)
 
