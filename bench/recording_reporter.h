@@ -11,7 +11,10 @@
 // time per iteration kept by function name, so that a benchmark binary can
 // print its ratio to a floor. With --benchmark_repetitions, a benchmark's
 // time is the median of its repetitions, which a burst of load from other
-// processes moves less than any single repetition.
+// processes moves less than any single repetition. A benchmark timed the
+// default way counts its thread's CPU time, which leaves out the time the
+// thread waited while other processes ran; one that sets its own time
+// (UseManualTime, UseRealTime) counts that.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     RecordingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
@@ -19,10 +22,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const std::string& name = run.run_name.function_name;
+            const double time = run.run_name.time_type.empty() ? run.GetAdjustedCPUTime()
+                                                               : run.GetAdjustedRealTime();
             if (run.run_type == Run::RT_Iteration) {
-                last_[name] = run.GetAdjustedRealTime();
+                last_[name] = time;
             } else if (run.aggregate_name == "median") {
-                median_[name] = run.GetAdjustedRealTime();
+                median_[name] = time;
             }
         }
         ConsoleReporter::ReportRuns(runs);
