@@ -1,5 +1,6 @@
-// BuildSerinitListing against a floor that copies the same 19 lines' bytes
-// into fresh storage; prints the ratio of the two, measured in one run.
+// BuildSerinitListing against the physical floor of producing its bytes: one
+// allocation and one copy of the whole listing, already joined. A second
+// floor, copying the 19 lines one by one, is shown for comparison only.
 #include "recording_reporter.h"
 #include "serinit_listing.h"
 
@@ -19,6 +20,26 @@ void BM_BuildSerinitListing(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildSerinitListing);
+
+// The same bytes the listing holds: its lines back to back, no terminators.
+std::string ListingBytes() {
+    std::string bytes;
+    for (std::string_view line : vantorel::BuildSerinitListing(kCrystal)) {
+        bytes += line;
+    }
+    return bytes;
+}
+
+void BM_FloorOneCopy(benchmark::State& state) {
+    const std::string bytes = ListingBytes();
+    state.SetLabel(std::to_string(bytes.size()) + " bytes");
+    for (auto _ : state) {
+        std::string copy = bytes;
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FloorOneCopy);
 
 void BM_FloorCopyLines(benchmark::State& state) {
     const vantorel::SerinitListing reference = vantorel::BuildSerinitListing(kCrystal);
@@ -45,8 +66,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatio(reporter, "BM_BuildSerinitListing", "BM_FloorOneCopy",
+               "BuildSerinitListing / one-copy floor", 3);
     PrintRatio(reporter, "BM_BuildSerinitListing", "BM_FloorCopyLines",
-               "BuildSerinitListing / copy floor", 5);
+               "BuildSerinitListing / per-line copy (informative)", 0);
     benchmark::Shutdown();
     return 0;
 }

@@ -171,17 +171,18 @@ int main(int argc, char** argv) {
         };
         show("program:", pm, pk, program[0].c_str());
         show("floor:", fm, fk, floor[0].c_str());
-        std::printf("ratio time: %.3f", pm / fm);
-        if (target_time > 0) {
-            std::printf(" (target <= %.2f)", target_time);
-        }
-        if (reported) {
-            std::printf("\nratio memory: %.3f", static_cast<double>(pk) / static_cast<double>(fk));
-            if (target_memory > 0) {
-                std::printf(" (target <= %.2f)", target_memory);
+        const auto show_ratio = [](const char* what, double ratio, double target) {
+            std::printf("ratio %s: %.3f", what, ratio);
+            if (target > 0) {
+                std::printf(" (target <= %.2f, %s)", target, ratio <= target ? "met" : "NOT met");
             }
+            std::printf("\n");
+        };
+        show_ratio("time", pm / fm, target_time);
+        if (reported) {
+            show_ratio("memory", static_cast<double>(pk) / static_cast<double>(fk), target_memory);
         }
-        std::printf("\n(%d alternating runs each)\n", runs);
+        std::printf("(%d alternating runs each)\n", runs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "process_bench: %s\n", e.what());
         return 1;

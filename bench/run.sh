@@ -8,6 +8,11 @@ bash scripts/install-deps.sh
 
 build_dir=${BUILD_DIR:-build-bench}
 runs=${BENCH_RUNS:-41}
+# In-process benchmarks: the median of 9 repetitions, run in random order
+# between the benchmark and its floor, so that load from other processes
+# falls on both alike.
+gbench=(--benchmark_min_time=0.1 --benchmark_repetitions=9
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DVANTOREL_BUILD_TESTS=OFF -DVANTOREL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build_dir"
@@ -18,22 +23,26 @@ b="$build_dir/bench"
 echo "machine: $(nproc) cores, $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 
 echo
-echo "== BuildSerinitListing against copying the 19 lines (Google Benchmark)"
-"$b/listing_bench" --benchmark_min_time=0.5 --benchmark_repetitions=1
+echo "== BuildSerinitListing against one allocation and one copy of the listing's bytes (Google Benchmark)"
+"$b/listing_bench" "${gbench[@]}"
 
 echo
 echo "== Calculate: click to 19 lines in the list, against filling the list (Google Benchmark)"
-"$b/calculate_bench" --benchmark_min_time=0.5 2>/dev/null
+"$b/calculate_bench" "${gbench[@]}" 2>/dev/null
 
 echo
-echo "== Window start-up to first paint, and peak memory, against a bare QWidget"
-"$b/process_bench" --runs "$runs" --reported --target-time 1.15 --target-memory 1.10 \
-    -- "$b/startup_app" --vs "$b/startup_floor"
-echo "-- the same, against a bare QWidget that shows one QLabel (the cost of any text)"
-"$b/process_bench" --runs "$runs" --reported \
+echo "== Window start-up to first paint, and peak memory, against the same set-up showing one QLabel"
+"$b/process_bench" --runs "$runs" --reported --target-time 1.10 --target-memory 1.10 \
     -- "$b/startup_app" --vs "$b/startup_text_floor"
+echo "-- the same against a bare QWidget, which shows no text and so never loads a font (informative)"
+"$b/process_bench" --runs "$runs" --reported \
+    -- "$b/startup_app" --vs "$b/startup_floor"
 
 echo
-echo "== vantorel-cli 11059200 > /dev/null, whole process, against printing the same bytes"
-"$b/process_bench" --runs "$((runs * 5))" --target-time 1.2 \
-    -- "$build_dir/cli/vantorel-cli" 11059200 --vs "$b/cli_floor"
+echo "== vantorel-cli 11059200 > /dev/null, whole process, against printing the same bytes (both linked alike)"
+cli="$build_dir/cli/vantorel-cli"
+if ! cmp -s <("$cli" 11059200) <("$b/cli_floor"); then
+    echo "cli_floor no longer prints what vantorel-cli 11059200 prints; update bench/cli_floor.cpp" >&2
+    exit 1
+fi
+"$b/process_bench" --runs "$((runs * 5))" --target-time 1.2 -- "$cli" 11059200 --vs "$b/cli_floor"

@@ -1,7 +1,9 @@
-// Floor for the start-up benchmark: the same Qt set-up as the program,
-// showing a bare QWidget of the window's size. Built a second time with
-// FLOOR_WITH_LABEL as startup_text_floor, which adds one QLabel: the least
-// that a window showing any text costs (font database and one font).
+// Floors for the start-up benchmark: the same Qt set-up as the program.
+// Built with FLOOR_WITH_LABEL as startup_text_floor, the floor the window is
+// held to: one QLabel, the least that a window showing any text costs (the
+// font database and one font). Built without it as startup_floor, a bare
+// QWidget of the window's size, which never loads a font; shown for
+// comparison only.
 #include "first_paint.h"
 
 #include <QApplication>

@@ -139,23 +139,48 @@ constexpr std::array<std::string_view, SerinitListing::kLineCount> kLines = {
 constexpr std::size_t kFirstConstantLine = 9;
 constexpr std::size_t kSecondConstantLine = 10;
 
-constexpr std::size_t FixedLength() {
-    std::size_t total = 0;
-    for (auto line : kLines) {
-        total += line.size();
+// Where each fixed line starts in the fixed lines written back to back; the
+// last entry is their total length.
+constexpr std::array<std::uint16_t, SerinitListing::kLineCount + 1> kFixedStarts = [] {
+    std::array<std::uint16_t, SerinitListing::kLineCount + 1> starts{};
+    for (std::size_t i = 0; i < kLines.size(); ++i) {
+        starts[i + 1] = static_cast<std::uint16_t>(starts[i] + kLines[i].size());
     }
-    return total;
-}
+    return starts;
+}();
+constexpr std::size_t kFixedLength = kFixedStarts.back();
 
-// The constant in plain decimal, "-" only for a negative constant.
-std::string CrystalConstantText(std::int32_t crystal) {
-    // Signed division truncates toward zero, so -383 gives 0 and never "-0";
-    // dividing INT32_MIN by 384 cannot overflow.
-    const std::int32_t constant = CrystalConstant(crystal);
-    std::array<char, 16> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), constant);
-    return std::string(buffer.data(), result.ptr);
-}
+// The fixed lines back to back, so that a listing is three copies of this
+// text around the two copies of the constant text, not 21 appends.
+constexpr std::array<char, kFixedLength> kFixedText = [] {
+    std::array<char, kFixedLength> text{};
+    std::size_t pos = 0;
+    for (std::string_view line : kLines) {
+        for (char c : line) {
+            text[pos++] = c;
+        }
+    }
+    return text;
+}();
+
+// The constant text goes at the ends of lines 10 and 11.
+constexpr std::size_t kFirstGap = kFixedStarts[kFirstConstantLine + 1];
+constexpr std::size_t kSecondGap = kFixedStarts[kSecondConstantLine + 1];
+
+// How many copies of the constant text precede the start of each line: a
+// line start is its fixed start plus that many constant lengths.
+constexpr std::array<std::uint16_t, SerinitListing::kLineCount + 1> kConstantsBefore = [] {
+    std::array<std::uint16_t, SerinitListing::kLineCount + 1> count{};
+    for (std::size_t i = 0; i < count.size(); ++i) {
+        count[i] = static_cast<std::uint16_t>((i > kFirstConstantLine ? 1 : 0) +
+                                              (i > kSecondConstantLine ? 1 : 0));
+    }
+    return count;
+}();
+
+// Every 32-bit crystal gives a constant of at most 8 characters ("-5592405"),
+// so the offsets of the 16-bit line starts cannot overflow.
+static_assert(kFixedLength + 2 * 8 <= std::numeric_limits<std::uint16_t>::max());
 
 } // namespace
 
@@ -168,21 +193,27 @@ std::int32_t ParseCrystalText(std::string_view text) {
 }
 
 SerinitListing BuildSerinitListing(std::string_view crystal_text) {
-    const std::int32_t crystal = ParseCrystalText(crystal_text);
-
-    // At most 8 characters: short-string storage, no extra allocation.
-    const std::string constant = CrystalConstantText(crystal);
+    // Signed division truncates toward zero, so -383 gives 0 and never "-0";
+    // dividing INT32_MIN by 384 cannot overflow.
+    const std::int32_t constant = CrystalConstant(ParseCrystalText(crystal_text));
+    std::array<char, 16> buffer{};
+    const auto converted = std::to_chars(buffer.data(), buffer.data() + buffer.size(), constant);
+    const std::string_view digits(buffer.data(),
+                                  static_cast<std::size_t>(converted.ptr - buffer.data()));
+    const std::string_view fixed(kFixedText.data(), kFixedText.size());
 
     SerinitListing listing;
-    listing.text_.reserve(FixedLength() + 2 * constant.size());
-    for (std::size_t i = 0; i < kLines.size(); ++i) {
-        listing.starts_[i] = static_cast<std::uint16_t>(listing.text_.size());
-        listing.text_ += kLines[i];
-        if (i == kFirstConstantLine || i == kSecondConstantLine) {
-            listing.text_ += constant;
-        }
+    listing.text_.reserve(kFixedLength + 2 * digits.size());
+    listing.text_.append(fixed.substr(0, kFirstGap))
+        .append(digits)
+        .append(fixed.substr(kFirstGap, kSecondGap - kFirstGap))
+        .append(digits)
+        .append(fixed.substr(kSecondGap));
+    const auto length = static_cast<std::uint16_t>(digits.size());
+    for (std::size_t i = 0; i < listing.starts_.size(); ++i) {
+        listing.starts_[i] =
+            static_cast<std::uint16_t>(kFixedStarts[i] + kConstantsBefore[i] * length);
     }
-    listing.starts_[kLines.size()] = static_cast<std::uint16_t>(listing.text_.size());
     return listing;
 }
 
