@@ -3,7 +3,7 @@
 # Usage: check_deb_lintian.sh DEB
 set -euo pipefail
 deb=$1
-report=$(lintian --fail-on error,warning --no-tag-display-limit "$deb" 2>&1) || {
+report=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1) || {
     echo "$report" >&2
     echo "lintian: errors or warnings on $(basename "$deb")" >&2
     exit 1
