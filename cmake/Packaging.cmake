@@ -14,8 +14,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The shared-library scan cannot see Qt's platform plugins, loaded at run time.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, fonts-thai-tlwg")
+# The shared-library scan cannot see Qt's platform plugins, loaded at run
+# time, nor the fonts: the window's layout is measured for Liberation's
+# metrics (without them the label's caption is cut off), and the list's hint
+# is Thai.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, fonts-thai-tlwg")
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -1,23 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need,
-# skipping the ones already present. Runs apt-get as root, through sudo when
-# started by another user. Safe to run again.
+# Installs the Debian 12 packages that are missing, skipping the ones already
+# present. Runs apt-get as root, through sudo when started by another user.
+# Safe to run again.
+#
+# Usage: install-deps.sh [run|test]
+#   run   what building and running both programs needs
+#   test  that, and what the tests, the sanitizer and fuzzing runs and the
+#         benchmarks need (the default)
 set -euo pipefail
 
-packages=(
-    # build
-    cmake ninja-build g++ pkg-config python3
-    # the window
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    fonts-liberation fonts-thai-tlwg
+set_name=${1:-test}
+
+run_packages=(
+    cmake ninja-build g++
+    # the window, and the fonts its layout is measured for (Thai: the hint)
+    qt6-base-dev fonts-liberation fonts-thai-tlwg
     # the command-line program
     libcli11-dev nlohmann-json3-dev libfmt-dev
-    # tests
-    googletest libgtest-dev xvfb xauth
-    desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev
+)
+test_packages=(
+    python3 googletest libgtest-dev
+    # the real window as a process, on a virtual X server
+    xvfb xauth python3-xlib
+    # the install tree, the Debian package (CPack needs file and dpkg-dev)
+    # and the Windows version record
+    desktop-file-utils appstream file dpkg-dev lintian man-db binutils-mingw-w64-x86-64
     # fuzzing, sanitizers, benchmarks
     clang libclang-rt-14-dev libbenchmark-dev
 )
+
+case $set_name in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -32,9 +51,14 @@ fi
 
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+        echo "These Debian packages are missing: ${missing[*]}" >&2
+        echo "Install them as root (apt-get install ${missing[*]}), or install sudo." >&2
+        exit 1
+    fi
     as_root=(sudo)
 fi
 echo "Installing: ${missing[*]}"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+"${as_root[@]}" "${apt[@]}" update -q
+"${as_root[@]}" "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"

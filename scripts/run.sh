@@ -1,27 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts the window.
+# Installs what building and running needs, builds both programs (the window
+# and vantorel-cli) and starts the window. Without a display the window says
+# so in one line and exits with 1.
 # BUILD_DIR (default: build) chooses the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run
 
 build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" --target vantorel
+# Only the programs: the tests' packages are installed by scripts/test.sh.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVANTOREL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build_dir" --target vantorel vantorel-cli
 
-program="$build_dir/app/vantorel"
-if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
-    cat >&2 <<MSG
-Vantorel is a desktop program, and this session has no display
-(neither DISPLAY nor WAYLAND_DISPLAY is set). The program is built:
-
-    $program
-
-Start it from a desktop session, or on a virtual X server:
-
-    xvfb-run -a $program
-MSG
-    exit 1
-fi
-exec "$program"
+echo "Built $build_dir/app/vantorel and $build_dir/cli/vantorel-cli; starting the window."
+exec "$build_dir/app/vantorel"

@@ -5,11 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 
 build_dir=${BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVANTOREL_BUILD_TESTS=ON \
     -DVANTOREL_WERROR=ON
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j "$(nproc)"

@@ -155,6 +155,7 @@ TMainFrm::TMainFrm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
     Serinit_ASM_LST->setPalette(listPalette);
 
     Crystal_Edit->installEventFilter(this);
+    Serinit_ASM_LST->installEventFilter(this);
     CalBtn->installEventFilter(this);
     ExitBtn->installEventFilter(this);
     connect(CalBtn, &QPushButton::clicked, this,
@@ -257,6 +258,13 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
             static_cast<QPushButton*>(watched)->click();
             return true;
         }
+    }
+    if (watched == Serinit_ASM_LST && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        // The window has no copy command. Qt's list would copy its current
+        // line alone, which misleads when several lines are selected; the
+        // way to a file is vantorel-cli -o.
+        return true;
     }
     if (watched == Crystal_Edit) {
         if (event->type() == QEvent::KeyPress) {

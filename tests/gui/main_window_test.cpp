@@ -433,6 +433,33 @@ private slots:
         QCOMPARE(List()->count(), 0);
     }
 
+    void copyKeysInTheListLeaveTheClipboard_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("ctrl+c") << int(Qt::Key_C) << ctrl << "c";
+        QTest::newRow("ctrl+c from X11") << int(Qt::Key_C) << ctrl << "\x03";
+        QTest::newRow("ctrl+insert") << int(Qt::Key_Insert) << ctrl << "";
+    }
+
+    void copyKeysInTheListLeaveTheClipboard() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        Edit()->setText(QStringLiteral("11059200"));
+        QTest::mouseClick(CalBtn(), Qt::LeftButton);
+        List()->setFocus();
+        List()->setCurrentRow(9);
+        for (int row : {9, 10}) {
+            List()->item(row)->setSelected(true);
+        }
+        QApplication::clipboard()->setText(QStringLiteral("as it was"));
+        SendKey(List(), key, Qt::KeyboardModifiers(modifiers), text);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("as it was"));
+        QCOMPARE(List()->selectedItems().size(), 2);
+    }
+
     void hintOnTheListOnly() {
         QCOMPARE(List()->toolTip(), QString::fromUtf8("ไฟล์ serinit.asm จะต้องมีข้อมูลดังใน Listbox นี้"));
         const QList<QWidget*> others = {frm, Find<QLabel>("Label1"), Edit(), CalBtn(), ExitBtn()};
@@ -467,14 +494,17 @@ private slots:
         QCOMPARE(TApplication::MessageWithFullStop(message), shown);
     }
 
-    void exitAndCloseEndTheLoopWithZero_data() {
+    // The process's exit code is checked on the real program
+    // (test_window_process.py); here the loop must end and take the window
+    // with it.
+    void exitAndCloseEndTheLoop_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("exit button") << "exit";
         QTest::newRow("exit accelerator") << "alt+x";
         QTest::newRow("close the window") << "close";
     }
 
-    void exitAndCloseEndTheLoopWithZero() {
+    void exitAndCloseEndTheLoop() {
         QFETCH(QString, how);
         Edit()->setText(QStringLiteral("768"));
         QTest::mouseClick(CalBtn(), Qt::LeftButton);
@@ -493,7 +523,7 @@ private slots:
             fallback = true;
             QCoreApplication::exit(1);
         });
-        QCOMPARE(App()->Run(), 0);
+        App()->Run();
         QVERIFY(!fallback);
         QVERIFY(App()->MainForm() == nullptr);
         QVERIFY(vantorel::MainFrm == nullptr);

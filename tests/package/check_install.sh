@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the build into a staging folder and checks the desktop entry and
-# the AppStream metadata with their validators.
+# Installs the build into a staging folder, checks that every file is there,
+# and checks the desktop entry and the AppStream metadata with their
+# validators.
 # Usage: check_install.sh BUILD_DIR APP_ID
 set -euo pipefail
 build=$1
@@ -12,7 +13,10 @@ DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 
 desktop="$stage/usr/share/applications/$app_id.desktop"
 metainfo="$stage/usr/share/metainfo/$app_id.metainfo.xml"
-for f in "$desktop" "$metainfo" "$stage/usr/bin/vantorel" "$stage/usr/bin/vantorel-cli"; do
+for f in "$desktop" "$metainfo" "$stage/usr/bin/vantorel" "$stage/usr/bin/vantorel-cli" \
+    "$stage/usr/share/man/man1/vantorel.1.gz" "$stage/usr/share/man/man1/vantorel-cli.1.gz" \
+    "$stage/usr/share/bash-completion/completions/vantorel-cli" \
+    "$stage/usr/share/doc/vantorel/copyright" "$stage/usr/share/doc/vantorel/changelog.gz"; do
     [[ -f $f ]] || { echo "not installed: ${f#"$stage"}" >&2; exit 1; }
 done
 
@@ -30,4 +34,7 @@ for key in Name Name\\[th\\] Comment Comment\\[th\\]; do
     grep -q "^$key=" "$desktop" || { echo "$desktop lacks $key" >&2; exit 1; }
 done
 grep -q '<release version="1.0.0.0"' "$metainfo" || { echo "metainfo lacks release 1.0.0.0" >&2; exit 1; }
+for licence in "<project_license>MIT</project_license>" "<metadata_license>FSFAP</metadata_license>"; do
+    grep -qF "$licence" "$metainfo" || { echo "metainfo lacks $licence" >&2; exit 1; }
+done
 echo "install tree: ok"

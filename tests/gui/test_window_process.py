@@ -1,0 +1,186 @@
+"""Runs the built window program as a process and checks how it ends: its
+exit code after Exit, Alt+X or the window closed, on a virtual X server
+driven as a person would (XTEST key presses and clicks, and the window
+manager's close request); and its one-line message when there is no display.
+
+VANTOREL_PROGRAM names the program; Xvfb and python3-xlib are needed.
+"""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+from Xlib import X, XK, display, protocol
+from Xlib.ext import xtest
+
+PROGRAM = os.environ["VANTOREL_PROGRAM"]
+DISPLAY_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")
+# The design's client area and the Exit button's rectangle in it.
+DESIGN_WIDTH = 421
+EXIT_BUTTON = (336, 16, 73, 25)
+
+xvfb = None
+x_display_name = None
+
+
+def setUpModule():
+    global xvfb, x_display_name
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        raise RuntimeError("Xvfb did not start")
+    x_display_name = ":" + number
+
+
+def tearDownModule():
+    if xvfb is not None:
+        xvfb.terminate()
+        xvfb.wait(timeout=10)
+
+
+def environment(**settings):
+    env = {k: v for k, v in os.environ.items() if k not in DISPLAY_VARIABLES}
+    env.update(settings)
+    return env
+
+
+class WithoutADisplay(unittest.TestCase):
+    def test_one_line_and_exit_code_1(self):
+        cases = {
+            "unset": environment(),
+            "empty": environment(DISPLAY="", WAYLAND_DISPLAY="", QT_QPA_PLATFORM=""),
+        }
+        for name, env in cases.items():
+            with self.subTest(name):
+                run = subprocess.run([PROGRAM], env=env, capture_output=True, text=True,
+                                     timeout=30)
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertEqual(run.stdout, "")
+                lines = run.stderr.splitlines()
+                self.assertEqual(len(lines), 1, run.stderr)
+                self.assertIn("no display found", lines[0])
+                self.assertIn("desktop session", lines[0])
+                self.assertIn("xvfb-run -a " + PROGRAM, lines[0])
+
+    def test_a_chosen_platform_is_left_to_qt(self):
+        # With a platform named, the program starts as before and stays up.
+        program = subprocess.Popen([PROGRAM], env=environment(QT_QPA_PLATFORM="offscreen"),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        try:
+            program.wait(timeout=3)
+        except subprocess.TimeoutExpired:
+            pass
+        ended = program.returncode
+        program.kill()
+        errors = program.communicate()[1]
+        self.assertIsNone(ended, errors)
+
+
+class EndingTheProgram(unittest.TestCase):
+    def setUp(self):
+        self.x = display.Display(x_display_name)
+        self.addCleanup(self.x.close)
+        self.program = None
+
+    def start(self):
+        env = environment(DISPLAY=x_display_name)
+        if "ASAN_OPTIONS" in env:
+            # libxkbcommon-x11, which Qt's X11 platform loads, copies a name
+            # with strndup from a reply buffer whose terminator lies past the
+            # bound; strict string checks report that system library, not us.
+            env["ASAN_OPTIONS"] += ":strict_string_checks=0"
+        self.program = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+        self.window = self.wait_for_window()
+
+    def stop(self):
+        if self.program is None:
+            return ""
+        if self.program.poll() is None:
+            self.program.kill()
+        try:
+            return self.program.communicate()[1]
+        except ValueError:  # already read when the program ended early
+            return ""
+
+    def wait_for_window(self):
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if self.program.poll() is not None:
+                errors = self.program.communicate()[1]
+                self.fail(f"ended with {self.program.returncode} before showing its window: "
+                          f"{errors}")
+            for child in self.x.screen().root.query_tree().children:
+                try:
+                    if (child.get_wm_name() == "Vantorel"
+                            and child.get_attributes().map_state == X.IsViewable):
+                        return child
+                except Exception:  # the window went away while we looked
+                    continue
+            time.sleep(0.05)
+        self.fail("the window did not appear")
+
+    def ends_with(self, action):
+        """Repeats `action` until the program ends (the first one can come
+        before the window has taken the focus); returns the exit code, or
+        None when it did not end."""
+        for _ in range(10):
+            self.x.set_input_focus(self.window, X.RevertToParent, X.CurrentTime)
+            self.x.sync()
+            time.sleep(0.2)
+            action()
+            self.x.sync()
+            try:
+                return self.program.wait(timeout=1)
+            except subprocess.TimeoutExpired:
+                pass
+        return None
+
+    def press_alt_x(self):
+        codes = [self.x.keysym_to_keycode(XK.string_to_keysym(n)) for n in ("Alt_L", "x")]
+        for code in codes:
+            xtest.fake_input(self.x, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(self.x, X.KeyRelease, code)
+
+    def click_exit(self):
+        scale = self.window.get_geometry().width / DESIGN_WIDTH
+        left, top, width, height = EXIT_BUTTON
+        inside = self.x.screen().root.translate_coords(
+            self.window, int((left + width / 2) * scale), int((top + height / 2) * scale))
+        xtest.fake_input(self.x, X.MotionNotify, x=inside.x, y=inside.y)
+        xtest.fake_input(self.x, X.ButtonPress, 1)
+        xtest.fake_input(self.x, X.ButtonRelease, 1)
+
+    def close_window(self):
+        protocols = self.x.intern_atom("WM_PROTOCOLS")
+        delete = self.x.intern_atom("WM_DELETE_WINDOW")
+        request = protocol.event.ClientMessage(window=self.window, client_type=protocols,
+                                               data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        self.window.send_event(request, event_mask=X.NoEventMask)
+
+    def test_exit_code_0(self):
+        ways = {
+            "Exit clicked": self.click_exit,
+            "Alt+X": self.press_alt_x,
+            "window closed": self.close_window,
+        }
+        for name, action in ways.items():
+            with self.subTest(name):
+                try:
+                    self.start()
+                    code = self.ends_with(action)
+                finally:
+                    errors = self.stop()
+                self.assertEqual(code, 0, errors)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]] + sys.argv[1:])

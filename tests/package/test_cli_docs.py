@@ -1,0 +1,127 @@
+"""Checks that what ships beside vantorel-cli describes the program itself:
+the manual page documents exactly the options that --help lists, and the
+bash completion completes exactly those options, and file names after -o.
+
+Environment: VANTOREL_CLI (the program), MANPAGE (its troff source),
+COMPLETION (the bash completion script).
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CLI = os.environ["VANTOREL_CLI"]
+MANPAGE = os.environ["MANPAGE"]
+COMPLETION = os.environ["COMPLETION"]
+
+OPTION = re.compile(r"(?<![\w-])(--?[A-Za-z][\w-]*)")
+
+
+def manual_options():
+    """The option names in the manual page's OPTIONS section: the words
+    starting with a dash in each tagged paragraph's tag."""
+    with open(MANPAGE, encoding="utf-8") as page:
+        text = page.read()
+    section = re.search(r"^\.SH OPTIONS\n(.*?)^\.SH ", text, re.S | re.M)
+    if section is None:
+        raise AssertionError(f"{MANPAGE} has no OPTIONS section")
+    lines = section.group(1).splitlines()
+    names = set()
+    for i, line in enumerate(lines[:-1]):
+        if line.strip() == ".TP":
+            tag = re.sub(r"\\f[BIRP]", "", lines[i + 1]).replace("\\-", "-")
+            names.update(OPTION.findall(tag))
+    return names
+
+
+def help_options(help_text):
+    """The option names in the Options section of CLI11's --help: each entry
+    starts with its names, separated by commas, before its value and notes."""
+    names = set()
+    in_options = False
+    for line in help_text.splitlines():
+        if re.match(r"^(Options|OPTIONS):\s*$", line):
+            in_options = True
+            continue
+        if in_options and line and not line[0].isspace():
+            break
+        stripped = line.lstrip()
+        indent = len(line) - len(stripped)
+        if not in_options or not stripped.startswith("-") or indent > 4:
+            continue
+        first_column = re.split(r"\s{2,}", stripped)[0]
+        for word in re.split(r"[,\s]+", first_column):
+            if not word.startswith("-"):
+                break
+            names.add(re.split(r"[=\[]", word)[0])
+    return names
+
+
+class ManualMatchesHelp(unittest.TestCase):
+    def test_same_options(self):
+        run = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True)
+        from_help = help_options(run.stdout)
+        self.assertTrue(from_help, "no options found in --help:\n" + run.stdout)
+        from_manual = manual_options()
+        self.assertEqual(from_manual - from_help, set(), "in the manual page, not in --help")
+        self.assertEqual(from_help - from_manual, set(), "in --help, not in the manual page")
+
+
+def complete(words, cwd=None):
+    """What the completion offers for the command line `words`, the cursor at
+    the end of the last word (as readline splits it)."""
+    script = ('source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); '
+              'COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}; _vantorel_cli; '
+              'printf "%s\\n" "${COMPREPLY[@]}"')
+    run = subprocess.run(["bash", "--norc", "--noprofile", "-c", script, "bash", COMPLETION,
+                          *words], capture_output=True, text=True, check=True, cwd=cwd)
+    return {line for line in run.stdout.splitlines() if line}
+
+
+class BashCompletion(unittest.TestCase):
+    def test_registered_for_the_program(self):
+        run = subprocess.run(["bash", "--norc", "-c", 'source "$1"; complete -p vantorel-cli',
+                              "bash", COMPLETION], capture_output=True, text=True, check=True)
+        self.assertEqual(run.stdout.strip(), "complete -F _vantorel_cli vantorel-cli")
+
+    def test_a_dash_offers_every_documented_option(self):
+        offered = {o.rstrip("=") for o in complete(["vantorel-cli", "-"])}
+        self.assertEqual(offered, manual_options())
+
+    def test_completions(self):
+        cases = [
+            (["--cr"], {"--crlf", "--crystals-for="}),
+            (["--crys"], {"--crystals-for="}),
+            (["11059200", "--js"], {"--json"}),
+            (["--ba"], {"--baud", "--baud="}),
+            (["--st"], {"--strict"}),
+            (["-V"], {"-V"}),
+            (["--nothing"], set()),
+            # the crystal: nothing to offer
+            ([""], set()),
+            (["11"], set()),
+            # a list of speeds
+            (["--baud", "=", ""], set()),
+            (["--crystals-for", "=", "96"], set()),
+            # after "--" only the crystal follows
+            (["--", "-"], set()),
+            # file names after -o, however the option is written
+            (["-o", "ser"], {"serinit.asm", "serial.txt"}),
+            (["--output", "serin"], {"serinit.asm"}),
+            (["--output", "=", "serin"], {"serinit.asm"}),
+            (["--output=serin"], {"--output=serinit.asm"}),
+            (["-o", ""], {"serinit.asm", "serial.txt", "notes"}),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            for name in ("serinit.asm", "serial.txt", "notes"):
+                open(os.path.join(folder, name), "w").close()
+            for words, expected in cases:
+                with self.subTest(" ".join(words)):
+                    self.assertEqual(complete(["vantorel-cli", *words], cwd=folder), expected)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]] + sys.argv[1:])
