@@ -5,12 +5,20 @@
 
 namespace vantorel {
 
-// Replaces `path` with `content` so that a reader sees either the old file
-// or the whole new one: the text goes to a temporary file in the same
-// folder, is flushed to disk and renamed over `path`. A new file gets the
-// usual permissions (0666 less the umask); an existing one keeps its mode.
-// Throws std::system_error on failure, leaving `path` as it was and no
-// temporary file behind.
-void WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
+// Writes `content` to the file `path` names so that a reader of a regular
+// file sees either the old text or the whole new one, and no file that is
+// not the user's is ever replaced:
+// - a missing or regular file is replaced by a temporary file written in the
+//   same folder, flushed to disk and renamed over it; the file then has a
+//   new identity, so other hard links to the old file keep the old text;
+// - a symbolic link is followed, the file it points to is replaced and the
+//   link stays a link (POSIX);
+// - an existing file that is not a regular file (a device, a FIFO) is
+//   written into directly, as cp would, never replaced (POSIX);
+// - a replaced file keeps its mode, and its owner and group where the
+//   process may set them (POSIX); a new one gets 0666 less the umask.
+// Throws std::system_error on failure, leaving a replaced file as it was and
+// no temporary file behind.
+void WriteOutputFile(const std::filesystem::path& path, std::string_view content);
 
 } // namespace vantorel

@@ -1,19 +1,36 @@
-// vantorel-cli: the serinit listing, or the baud-rate report, for build
-// scripts. Exit status: 0 success, 1 crystal text not a whole number,
-// 2 usage error, 3 output file not written.
+// vantorel-cli: the serinit listing, the baud-rate report or the crystal
+// finder, for build scripts. Exit status: 0 success, 1 crystal text not a
+// whole number, 2 usage error, 3 output not written, 4 --strict refused.
+#include "arguments.h"
 #include "atomic_file.h"
 #include "baud_report.h"
+#include "crystal_finder.h"
 #include "serinit_listing.h"
 
-#include <CLI/CLI.hpp>
-#include <charconv>
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <iostream>
-#include <optional>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <memory>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
 
 #ifndef VANTOREL_VERSION
 #error "VANTOREL_VERSION must come from the build"
@@ -24,190 +41,170 @@ namespace {
 constexpr int kExitConversion = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitOutput = 3;
-constexpr const char* kProgram = "vantorel-cli";
+constexpr int kExitStrict = 4;
+constexpr std::string_view kProgram = "vantorel-cli";
 
-struct UsageError {
-    std::string message;
+void PrintError(std::string_view message) {
+    std::string line(kProgram);
+    line += ": ";
+    line += message; // may hold a NUL from the crystal text, so no printf
+    line += "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// Writes `text` to standard output; says so and returns false when not all
+// of it got there.
+bool WriteStandardOutput(std::string_view text) {
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (std::fflush(stdout) == 0 && written) {
+        return true;
+    }
+    const int error = errno;
+    PrintError(error != 0
+                   ? "cannot write to standard output: " + std::generic_category().message(error)
+                   : std::string("cannot write to standard output"));
+    return false;
+}
+
+// The words after the program name, in UTF-8. On Windows argv holds only
+// what the ANSI code page can; the UTF-16 command line holds every name.
+std::vector<std::string> CommandLineWords([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+#ifdef _WIN32
+    struct LocalFreeDeleter {
+        void operator()(LPWSTR* words) const { ::LocalFree(words); }
+    };
+    int count = 0;
+    const std::unique_ptr<LPWSTR, LocalFreeDeleter> wide(
+        ::CommandLineToArgvW(::GetCommandLineW(), &count));
+    std::vector<std::string> words;
+    for (int i = 1; wide && i < count; ++i) {
+        const std::wstring_view word = wide.get()[i];
+        const int length = static_cast<int>(word.size());
+        const int size =
+            ::WideCharToMultiByte(CP_UTF8, 0, word.data(), length, nullptr, 0, nullptr, nullptr);
+        std::string utf8(static_cast<std::size_t>(size), '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, word.data(), length, utf8.data(), size, nullptr, nullptr);
+        words.push_back(std::move(utf8));
+    }
+    return words;
+#else
+    return {argv + std::min(argc, 1), argv + argc};
+#endif
+}
+
+// The file a command-line word names (see CommandLineWords).
+std::filesystem::path FilePath(const std::string& word) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(word.begin(), word.end()));
+#else
+    return word;
+#endif
+}
+
+struct Outcome {
+    std::string text;
+    std::vector<std::string> warnings;
+    std::string not_ok; // speeds of the report that are not "ok", for --strict
 };
 
-std::string DefaultSpeedList() {
-    std::string list;
-    for (const std::int32_t speed : vantorel::DefaultSpeeds()) {
-        list += (list.empty() ? "" : ",") + std::to_string(speed);
+// Throws the EConvertError of a crystal text that is not a whole number.
+Outcome Produce(const vantorel::Arguments& args) {
+    Outcome outcome;
+    switch (args.action) {
+    case vantorel::Action::kListing: {
+        const std::int32_t crystal = vantorel::ParseCrystalText(args.crystal_text);
+        outcome.text =
+            vantorel::BuildSerinitListing(args.crystal_text).Join(args.crlf ? "\r\n" : "\n");
+        outcome.warnings = vantorel::CrystalWarnings(crystal);
+        break;
     }
-    return list;
-}
-
-// A crystal text such as "-800" or "-$10" starts with a dash, as options
-// do. Single-dash words other than our short options are crystal texts, so
-// they are moved behind "--" before the parser sees them; "--" words stay
-// options, so a mistyped long option is still reported as one.
-std::vector<std::string> SeparateCrystalTexts(int argc, char** argv) {
-    std::vector<std::string> options;
-    std::vector<std::string> positional;
-    bool after_separator = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (after_separator) {
-            positional.push_back(arg);
-        } else if (arg == "--") {
-            after_separator = true;
-        } else if (arg == "-o" || arg == "--output") {
-            options.push_back(arg);
-            if (i + 1 < argc) {
-                options.emplace_back(argv[++i]); // the file name, whatever it looks like
+    case vantorel::Action::kBaudReport: {
+        const std::int32_t crystal = vantorel::ParseCrystalText(args.crystal_text);
+        const vantorel::BaudReport report = vantorel::ComputeBaudReport(crystal, args.speeds);
+        outcome.text =
+            args.json ? vantorel::FormatBaudReportJson(report) : vantorel::FormatBaudReport(report);
+        outcome.warnings = vantorel::CrystalWarnings(crystal);
+        for (const vantorel::SpeedFigures& f : report.speeds) {
+            if (f.status != "ok") {
+                outcome.not_ok += (outcome.not_ok.empty() ? "" : ", ") + std::to_string(f.speed) +
+                                  " (" + f.status + ")";
             }
-        } else if (arg == "--baud") {
-            // The list may only be attached with "=": in "--baud 11059200" the
-            // number is the crystal, so a bare --baud asks for the default speeds.
-            options.emplace_back("--baud=" + DefaultSpeedList());
-        } else if (arg.starts_with("--") || arg == "-h" || arg == "-V" ||
-                   (arg.starts_with("-o") && arg.size() > 2)) {
-            options.push_back(arg);
-        } else {
-            positional.push_back(arg);
         }
+        break;
     }
-    std::vector<std::string> args = {kProgram};
-    args.insert(args.end(), options.begin(), options.end());
-    if (!positional.empty()) {
-        args.emplace_back("--");
-        args.insert(args.end(), positional.begin(), positional.end());
-    }
-    return args;
-}
-
-std::vector<std::int32_t> ParseSpeeds(const std::string& list) {
-    std::vector<std::int32_t> speeds;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = list.find(',', start);
-        const std::string item = list.substr(start, comma - start);
-        std::int32_t value = 0;
-        const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
-        if (item.empty() || ec != std::errc() || end != item.data() + item.size() || value < 1 ||
-            value > 65535) {
-            throw UsageError{"invalid speed '" + item +
-                             "' in --baud: speeds are whole numbers from 1 to 65535, "
-                             "separated by commas"};
+    case vantorel::Action::kFindCrystals: {
+        const std::vector<vantorel::CrystalMatch> matches = vantorel::FindCrystals(args.speeds);
+        outcome.text = args.json ? vantorel::FormatCrystalMatchesJson(args.speeds, matches)
+                                 : vantorel::FormatCrystalMatches(args.speeds, matches);
+        if (matches.empty()) {
+            outcome.warnings.emplace_back("no standard crystal gives every speed within 2%");
         }
-        speeds.push_back(value);
-        if (comma == std::string::npos) {
-            return speeds;
-        }
-        start = comma + 1;
+        break;
     }
-}
-
-int WriteOutput(const std::optional<std::string>& path, const std::string& text) {
-    if (!path) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        if (std::fflush(stdout) != 0) {
-            std::cerr << kProgram << ": cannot write to standard output\n";
-            return kExitOutput;
-        }
-        return 0;
+    case vantorel::Action::kHelp:
+    case vantorel::Action::kVersion:
+        break;
     }
-    try {
-        vantorel::WriteFileAtomically(*path, text);
-    } catch (const std::system_error& e) {
-        std::cerr << kProgram << ": cannot write '" << *path << "': " << e.code().message() << "\n";
-        return kExitOutput;
-    }
-    return 0;
+    return outcome;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Writes the serinit routine of the Micro-C51 library for a board's crystal, "
-                 "or reports the serial speeds that routine gives.",
-                 kProgram};
-    app.set_version_flag("-V,--version", std::string(kProgram) + " " + VANTOREL_VERSION);
+#ifdef _WIN32
+    // The listing's bytes are exact: "\n" must not become "\r\n".
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
 
-    std::string crystal_text;
-    std::optional<std::string> output;
-    std::string baud_list;
-    bool crlf = false;
-    bool json = false;
-
-    app.add_option("CRYSTAL", crystal_text,
-                   "crystal frequency in Hz: decimal (11059200, -800) or hexadecimal "
-                   "($A8C000, 0xA8C000, xA8C000)")
-        ->required();
-    app.add_option("-o,--output", output,
-                   "write to FILE instead of standard output, replacing it atomically")
-        ->type_name("FILE");
-    auto* crlf_flag =
-        app.add_flag("--crlf", crlf, "end the listing's lines with CR LF instead of LF");
-    auto* baud_flag =
-        app.add_option("--baud", baud_list,
-                       "instead of the listing, report the serial speeds serinit gives with "
-                       "this crystal: the common speeds from 300 to 57600, or the "
-                       "comma-separated LIST (each 1 to 65535)")
-            ->type_name("[=LIST]");
-    auto* json_flag = app.add_flag("--json", json, "with --baud: print the report as JSON");
-    json_flag->needs(baud_flag);
-    crlf_flag->excludes(baud_flag);
-    app.footer("Exit status: 0 success, 1 the crystal text is not a whole number, "
-               "2 usage error, 3 the output could not be written.");
-
+    vantorel::Arguments args;
     try {
-        std::vector<std::string> args = SeparateCrystalTexts(argc, argv);
-        std::vector<char*> args_c;
-        for (std::string& a : args) {
-            args_c.push_back(a.data());
-        }
-        app.parse(static_cast<int>(args_c.size()), args_c.data());
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
-    } catch (const CLI::ExtrasError&) {
-        std::cerr << kProgram << ": expected one CRYSTAL and known options only; unexpected:";
-        for (const std::string& extra : app.remaining()) {
-            if (extra != "--") {
-                std::cerr << " '" << extra << "'";
-            }
-        }
-        std::cerr << "\nRun with --help for more information.\n";
-        return kExitUsage;
-    } catch (const CLI::ParseError& e) {
-        std::cerr << kProgram << ": " << e.what() << "\nRun with --help for more information.\n";
+        args = vantorel::ParseArguments(CommandLineWords(argc, argv));
+    } catch (const vantorel::UsageError& e) {
+        PrintError(e.message);
+        std::fputs("Run with --help for more information.\n", stderr);
         return kExitUsage;
     }
-
-    try {
-        const bool report_speeds = baud_flag->count() > 0;
-        const std::vector<std::int32_t> speeds =
-            report_speeds ? ParseSpeeds(baud_list) : std::vector<std::int32_t>{};
-
-        std::int32_t crystal = 0;
-        std::string text;
-        try {
-            if (report_speeds) {
-                crystal = vantorel::ParseCrystalText(crystal_text);
-            } else {
-                text = vantorel::BuildSerinitListing(crystal_text).Join(crlf ? "\r\n" : "\n");
-            }
-        } catch (const vantorel::EConvertError& e) {
-            std::cerr << kProgram << ": " << e.message() << ".\n";
-            return kExitConversion;
-        }
-
-        if (report_speeds) {
-            const vantorel::BaudReport report = vantorel::ComputeBaudReport(crystal, speeds);
-            if (!report.constant_fits_16_bits) {
-                std::cerr << kProgram << ": warning: the constant " << report.constant
-                          << " (crystal / 384) does not fit 16 bits (0 to 65535); serinit's "
-                             "16-bit arithmetic cannot use it, so every speed is unreliable\n";
-            }
-            text =
-                json ? vantorel::FormatBaudReportJson(report) : vantorel::FormatBaudReport(report);
-        }
-        return WriteOutput(output, text);
-    } catch (const UsageError& e) {
-        std::cerr << kProgram << ": " << e.message << "\nRun with --help for more information.\n";
-        return kExitUsage;
+    if (args.action == vantorel::Action::kHelp) {
+        return WriteStandardOutput(vantorel::HelpText()) ? 0 : kExitOutput;
     }
+    if (args.action == vantorel::Action::kVersion) {
+        const std::string version = std::string(kProgram) + " " + VANTOREL_VERSION + "\n";
+        return WriteStandardOutput(version) ? 0 : kExitOutput;
+    }
+
+    Outcome outcome;
+    try {
+        outcome = Produce(args);
+    } catch (const vantorel::EConvertError& e) {
+        PrintError(e.message() + ".");
+        return kExitConversion;
+    }
+    for (const std::string& warning : outcome.warnings) {
+        PrintError("warning: " + warning);
+    }
+    const bool refused = args.strict && (!outcome.warnings.empty() || !outcome.not_ok.empty());
+    if (args.strict && !outcome.not_ok.empty()) {
+        PrintError("--strict: not ok: " + outcome.not_ok);
+    }
+
+    if (!args.output) {
+        if (!WriteStandardOutput(outcome.text)) {
+            return kExitOutput;
+        }
+        return refused ? kExitStrict : 0;
+    }
+    // Decided before writing, so that a refused build keeps its old file.
+    if (refused) {
+        PrintError("--strict: '" + *args.output + "' not written");
+        return kExitStrict;
+    }
+    try {
+        vantorel::WriteOutputFile(FilePath(*args.output), outcome.text);
+    } catch (const std::system_error& e) {
+        PrintError("cannot write '" + *args.output + "': " + e.code().message());
+        return kExitOutput;
+    }
+    return 0;
 }

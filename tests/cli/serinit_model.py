@@ -72,15 +72,40 @@ def speed_figures(crystal: int, speed: int) -> dict:
     n = abs(k) // speed * (1 if k >= 0 else -1)
     th1 = (-n) & 0xFF
     counts = 256 if th1 == 0 else 256 - th1
-    actual = crystal / (384 * counts)
-    error = round((actual / speed - 1) * 100, 2)
+    if fits and crystal > 0:
+        actual = crystal / (384 * counts)
+        error = round((actual / speed - 1) * 100, 2)
+    else:
+        actual = error = None
     if not fits:
         status = "unreliable"
     elif n == 0 or n > 256:
         status = "unreachable"
-    elif abs(error) <= 2.0:
+    elif error is not None and abs(error) <= 2.0:
         status = "ok"
     else:
         status = "off"
     return {"speed": speed, "divisor": n, "th1": th1, "actual": actual,
             "error_percent": error, "status": status}
+
+
+# The README's list of standard crystals, in MHz.
+STANDARD_MHZ = """1 1.8432 2 2.4576 3 3.2768 3.579545 3.6864 4 4.096 4.194304 4.433619
+    4.9152 5 5.0688 6 6.144 6.5536 7.3728 8 9.8304 10 11.0592 12 12.288 14.31818 14.7456
+    16 16.384 18.432 19.6608 20 22.1184 24 24.576 25"""
+STANDARD_CRYSTALS = [round(float(mhz) * 1_000_000) for mhz in STANDARD_MHZ.split()]
+
+
+def find_crystals(speeds: list) -> list:
+    """The standard crystals that give every speed "ok", best first, as
+    (crystal, constant, worst speed, worst rounded error)."""
+    found = []
+    for crystal in STANDARD_CRYSTALS:
+        rows = [speed_figures(crystal, speed) for speed in speeds]
+        if all(row["status"] == "ok" for row in rows):
+            worst = max(rows, key=lambda row: abs(row["actual"] / row["speed"] - 1))
+            exact = abs(worst["actual"] / worst["speed"] - 1)
+            found.append((exact, crystal, worst))
+    found.sort(key=lambda item: (item[0], item[1]))
+    return [(crystal, constant(crystal), worst["speed"], worst["error_percent"])
+            for _, crystal, worst in found]

@@ -1,12 +1,22 @@
 """Runs the built vantorel-cli as a build script would and checks its bytes,
-messages and exit codes. The program's path comes in VANTOREL_CLI."""
+messages and exit codes.
 
+Environment: VANTOREL_CLI, the program; VANTOREL_CLI_LAUNCHER, a command put
+before it (split like a shell word list, e.g. "wine"); VANTOREL_CLI_TARGET=
+windows when the program is a Windows build, which skips the checks of
+POSIX-only behaviour (modes and owners, devices, FIFOs, symbolic links,
+/dev/full) and nothing else."""
+
+import itertools
 import json
 import os
 import random
+import shlex
+import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 from pathlib import Path
 
@@ -14,24 +24,37 @@ sys.path.insert(0, str(Path(__file__).parent))
 import serinit_model as model  # noqa: E402
 
 CLI = os.environ.get("VANTOREL_CLI", "vantorel-cli")
+LAUNCHER = shlex.split(os.environ.get("VANTOREL_CLI_LAUNCHER", ""))
+WINDOWS = os.environ.get("VANTOREL_CLI_TARGET", "") == "windows"
+IS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 GOLDEN = Path(__file__).resolve().parent.parent / "golden"
+LISTING = (GOLDEN / "serinit_11059200.asm").read_bytes()
+HINT = b"Run with --help for more information.\n"
+
+posix_only = unittest.skipIf(WINDOWS, "POSIX file semantics")
 
 
-def run(*args, **kwargs):
-    return subprocess.run([CLI, *args], capture_output=True, timeout=30, **kwargs)
+def run(*args, stdout=subprocess.PIPE, **kwargs):
+    env = dict(os.environ)
+    env.setdefault("WINEDEBUG", "-all")  # wine's own notes would mix with stderr
+    return subprocess.run([*LAUNCHER, CLI, *args], stdout=stdout, stderr=subprocess.PIPE,
+                          env=env, timeout=60, **kwargs)
 
 
 def expected_conversion_error(text: bytes) -> bytes:
     return b"vantorel-cli: " + model.message(text) + b".\n"
 
 
+def listing_bytes(crystal: int) -> bytes:
+    return b"".join(line + b"\n" for line in model.listing(crystal))
+
+
 class Listing(unittest.TestCase):
     def test_golden_bytes_lf_and_crlf(self):
-        golden = (GOLDEN / "serinit_11059200.asm").read_bytes()
         for args, expected in [
-            (["11059200"], golden),
-            (["--crlf", "11059200"], golden.replace(b"\n", b"\r\n")),
-            (["11059200", "--crlf"], golden.replace(b"\n", b"\r\n")),
+            (["11059200"], LISTING),
+            (["--crlf", "11059200"], LISTING.replace(b"\n", b"\r\n")),
+            (["11059200", "--crlf"], LISTING.replace(b"\n", b"\r\n")),
         ]:
             with self.subTest(args=args):
                 r = run(*args)
@@ -67,11 +90,13 @@ class Listing(unittest.TestCase):
             (["-$10"], b"-$10"),
             (["--", "-$10"], b"-$10"),
             (["-x10"], b"-x10"),
+            (["-x"], b"-x"),
             (["+0x10"], b"+0x10"),
             (["2147483648"], b"2147483648"),
             (["$100000000"], b"$100000000"),
             (["\u0e01".encode()], "\u0e01".encode()),
             (["--", "--baud"], b"--baud"),
+            (["--baud", "12ab"], b"12ab"),
         ]:
             with self.subTest(args=args):
                 r = run(*args)
@@ -99,8 +124,64 @@ class Listing(unittest.TestCase):
             if value is None:
                 expected = (1, b"", expected_conversion_error(text))
             else:
-                expected = (0, b"".join(line + b"\n" for line in model.listing(value)), b"")
+                warnings = crystal_warning(value) if value <= 0 else b""
+                if not 0 <= model.constant(value) <= 65535:
+                    warnings += constant_warning(model.constant(value))
+                expected = (0, listing_bytes(value), warnings)
             self.assertEqual((r.returncode, r.stdout, r.stderr), expected, text)
+
+
+def warning(text: str) -> bytes:
+    return b"vantorel-cli: warning: " + text.encode() + b"\n"
+
+
+def constant_warning(constant: int) -> bytes:
+    return warning(f"the constant {constant} (crystal / 384) does not fit the routine's 16 bits")
+
+
+def crystal_warning(crystal: int) -> bytes:
+    return warning(f"the crystal {crystal} Hz is not a positive frequency")
+
+
+NO_CRYSTAL_WARNING = warning("no standard crystal gives every speed within 2%")
+
+
+class WarningsAndStrict(unittest.TestCase):
+    def test_exit_codes_and_messages(self):
+        # args, exit code, stderr; the listing (when the first word is a
+        # number) must be printed whatever the verdict.
+        cases = [
+            (["11059200"], 0, b""),
+            (["--strict", "11059200"], 0, b""),
+            (["25165823"], 0, b""),
+            (["25165824"], 0, constant_warning(65536)),
+            (["100000000"], 0, constant_warning(260416)),
+            (["--strict", "100000000"], 4, constant_warning(260416)),
+            (["0"], 0, crystal_warning(0)),
+            (["--strict", "0"], 4, crystal_warning(0)),
+            (["-383"], 0, crystal_warning(-383)),
+            (["-800"], 0, crystal_warning(-800) + constant_warning(-2)),
+            (["--baud=9600,28800", "--strict", "11059200"], 0, b""),
+            (["--baud=9600,19200", "11059200"], 0, b""),
+            (["--baud=9600,19200,38400", "--strict", "11059200"], 4,
+             b"vantorel-cli: --strict: not ok: 19200 (off), 38400 (unreachable)\n"),
+            (["--baud=300,9600", "--strict", "33000000"], 4,
+             constant_warning(85937)
+             + b"vantorel-cli: --strict: not ok: 300 (unreliable), 9600 (unreliable)\n"),
+            (["--baud=9600", "0"], 0, crystal_warning(0)),
+            (["--crystals-for=9600,19200", "--strict"], 0, b""),
+            (["--crystals-for=65535"], 0, NO_CRYSTAL_WARNING),
+            (["--crystals-for=65535", "--strict", "--json"], 4, NO_CRYSTAL_WARNING),
+        ]
+        for args, code, stderr in cases:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual((r.returncode, r.stderr), (code, stderr))
+                if args[-1].lstrip("-").isdigit() and not any(a.startswith("--baud")
+                                                             for a in args):
+                    self.assertEqual(r.stdout, listing_bytes(int(args[-1])))
+                else:
+                    self.assertNotEqual(r.stdout, b"")
 
 
 class Output(unittest.TestCase):
@@ -112,21 +193,36 @@ class Output(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def entries(self):
-        return sorted(p.name for p in self.folder.iterdir())
+    def entries(self, folder=None):
+        return sorted(p.name for p in (folder or self.folder).iterdir())
 
     def test_writes_and_replaces(self):
         self.target.write_bytes(b"old contents\n")
-        os.chmod(self.target, 0o640)
         r = run("-o", str(self.target), "11059200")
-        self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertEqual(r.stdout, b"")
-        self.assertEqual(self.target.read_bytes(), (GOLDEN / "serinit_11059200.asm").read_bytes())
-        self.assertEqual(self.target.stat().st_mode & 0o777, 0o640)
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"", b""))
+        self.assertEqual(self.target.read_bytes(), LISTING)
         r = run("--output", str(self.target), "--crlf", "-800")
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn(b"MOV     B,#=-2\r\n", self.target.read_bytes())
+        for args in (["--output=" + str(self.target)], ["-o" + str(self.target)]):
+            self.target.write_bytes(b"old contents\n")
+            r = run(*args, "--baud", "11059200")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertTrue(self.target.read_bytes().startswith(b"crystal 11059200 Hz"))
+        r = run("--crystals-for=9600", "--json", "-o", str(self.target))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(json.loads(self.target.read_bytes())["speeds"], [9600])
         self.assertEqual(self.entries(), ["serinit.asm"])
+
+    def test_dash_is_standard_output(self):
+        for args in (["-o", "-"], ["--output", "-"], ["--output=-"], ["-o-"]):
+            with self.subTest(args=args):
+                r = run(*args, "11059200", cwd=self.folder)
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (0, LISTING, b""))
+                self.assertEqual(self.entries(), [])
+        r = run("-o", "./-", "11059200", cwd=self.folder)
+        self.assertEqual((r.returncode, r.stdout), (0, b""))
+        self.assertEqual((self.folder / "-").read_bytes(), LISTING)
 
     def test_failures_leave_the_old_file_and_no_temporary(self):
         self.target.write_bytes(b"old contents\n")
@@ -135,6 +231,12 @@ class Output(unittest.TestCase):
         cases = [
             (["-o", str(self.target), "12ab"], 1, None),
             (["-o", str(self.target), "--baud=0", "1"], 2, None),
+            (["-o", str(self.target), "--strict", "100000000"], 4,
+             f"--strict: '{self.target}' not written"),
+            (["-o", str(self.target), "--strict", "--baud=19200", "11059200"], 4,
+             f"--strict: '{self.target}' not written"),
+            (["-o", str(self.target), "--strict", "--crystals-for=65535"], 4,
+             f"--strict: '{self.target}' not written"),
             (["-o", str(self.folder / "a-folder"), "768"], 3, "a-folder"),
             (["-o", str(self.folder / "missing" / "x.asm"), "768"], 3, "missing"),
             (["-o", str(self.folder / "a-file" / "x.asm"), "768"], 3, "a-file"),
@@ -146,12 +248,145 @@ class Output(unittest.TestCase):
                 self.assertEqual(r.stdout, b"")
                 if named:
                     self.assertIn(named.encode(), r.stderr)
-                    self.assertTrue(r.stderr.startswith(b"vantorel-cli: cannot write '"))
+                if code == 3:
+                    self.assertIn(b"vantorel-cli: cannot write '", r.stderr)
                 self.assertEqual(self.target.read_bytes(), b"old contents\n")
                 self.assertEqual(self.entries(), ["a-file", "a-folder", "serinit.asm"])
         self.assertEqual(list((self.folder / "a-folder").iterdir()), [])
 
-    @unittest.skipIf(os.geteuid() == 0, "root writes into read-only folders")
+    def test_other_hard_links_keep_the_old_text(self):
+        self.target.write_bytes(b"old contents\n")
+        other = self.folder / "other-name.asm"
+        os.link(self.target, other)
+        r = run("-o", str(self.target), "11059200")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(self.target.read_bytes(), LISTING)
+        self.assertEqual(other.read_bytes(), b"old contents\n")
+
+    def test_no_file_is_named_by_a_word_the_user_did_not_give_as_one(self):
+        # Every command line of up to three of these words: any file that
+        # appears must have been given as the value of -o or --output.
+        words = ["-o", "--output", "--output=", "--", "--baud", "11059200", "-800", "x.asm"]
+        for n in (1, 2, 3):
+            for args in itertools.product(words, repeat=n):
+                given = {a.removeprefix("--output=") for a in args if a.startswith("--output=")}
+                given |= {b for a, b in zip(args, args[1:]) if a in ("-o", "--output")}
+                r = run(*args, cwd=self.folder)
+                created = set(self.entries())
+                self.assertLessEqual(created, given, args)
+                if r.returncode == 2:
+                    self.assertEqual(created, set(), args)
+                for name in created:
+                    (self.folder / name).unlink()
+
+    @posix_only
+    def test_replaced_file_keeps_mode_and_owner(self):
+        other = (65534, 65534) if IS_ROOT else None  # nobody, nogroup
+        for mode, owner in [(0o640, None), (0o604, other), (0o2664, other)]:
+            with self.subTest(mode=oct(mode), owner=owner):
+                self.target.write_bytes(b"old contents\n")
+                if owner:
+                    os.chown(self.target, *owner)
+                os.chmod(self.target, mode)
+                before = os.stat(self.target)
+                r = run("-o", str(self.target), "11059200")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                after = os.stat(self.target)
+                self.assertNotEqual(after.st_ino, before.st_ino)  # replaced, not rewritten
+                self.assertEqual(self.target.read_bytes(), LISTING)
+                self.assertEqual(stat.S_IMODE(after.st_mode), mode)
+                self.assertEqual((after.st_uid, after.st_gid), (before.st_uid, before.st_gid))
+                self.target.unlink()
+
+    @posix_only
+    def test_new_file_mode_follows_the_umask(self):
+        r = run("-o", str(self.target), "11059200", preexec_fn=lambda: os.umask(0o027))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(stat.S_IMODE(os.stat(self.target).st_mode), 0o640)
+
+    @posix_only
+    def test_symbolic_links_are_followed_and_stay_links(self):
+        sub = self.folder / "sub"
+        sub.mkdir()
+        # link, its text, the file it reaches (from the folder), whether that exists
+        cases = [
+            ("same.asm", "real.asm", "real.asm", True),
+            ("into.asm", "sub/real.asm", "sub/real.asm", True),
+            ("sub/up.asm", "../up.real", "up.real", True),
+            ("absolute.asm", str(self.folder / "absolute.real"), "absolute.real", True),
+            ("chain.asm", "same.asm", "real.asm", True),
+            ("dangling.asm", "sub/created.asm", "sub/created.asm", False),
+        ]
+        for link, text, reached, exists in cases:
+            if exists:
+                (self.folder / reached).write_bytes(b"old contents\n")
+            os.symlink(text, self.folder / link)
+        for link, text, reached, _ in cases:
+            with self.subTest(link=link):
+                (self.folder / reached).unlink(missing_ok=True)
+                if link != "dangling.asm":
+                    (self.folder / reached).write_bytes(b"old contents\n")
+                r = run("-o", str(self.folder / link), "11059200")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertTrue((self.folder / link).is_symlink())
+                self.assertEqual(os.readlink(self.folder / link), text)
+                self.assertEqual((self.folder / reached).read_bytes(), LISTING)
+        self.assertEqual(self.entries(), ["absolute.asm", "absolute.real", "chain.asm",
+                                          "dangling.asm", "into.asm", "real.asm", "same.asm",
+                                          "sub", "up.real"])
+        self.assertEqual(self.entries(sub), ["created.asm", "real.asm", "up.asm"])
+
+    @posix_only
+    def test_link_to_standard_output(self):
+        # /proc's links name no file ("pipe:[...]"); the kernel follows them.
+        os.symlink("/proc/self/fd/1", self.folder / "out")
+        r = run("-o", str(self.folder / "out"), "11059200")
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, LISTING, b""))
+        self.assertTrue((self.folder / "out").is_symlink())
+
+    @posix_only
+    @unittest.skipUnless(IS_ROOT, "mknod needs root")
+    def test_devices_are_written_into_not_replaced(self):
+        for source, code, stderr in [
+            ("/dev/null", 0, b""),
+            ("/dev/full", 3, b"No space left on device\n"),
+        ]:
+            with self.subTest(device=source):
+                device = self.folder / Path(source).name
+                numbers = os.stat(source).st_rdev
+                os.mknod(device, 0o666 | stat.S_IFCHR, numbers)
+                r = run("-o", str(device), "11059200")
+                self.assertEqual(r.returncode, code, r.stderr)
+                self.assertTrue(r.stderr.endswith(stderr), r.stderr)
+                status = os.lstat(device)
+                self.assertTrue(stat.S_ISCHR(status.st_mode))
+                self.assertEqual(status.st_rdev, numbers)
+        self.assertEqual(self.entries(), ["full", "null"])
+
+    @posix_only
+    def test_fifo_is_written_into_not_replaced(self):
+        fifo = self.folder / "fifo"
+        os.mkfifo(fifo)
+        received = []
+
+        def read():
+            with open(fifo, "rb") as f:
+                received.append(f.read())
+
+        # A daemon, so that a program that never opens the FIFO fails the
+        # test instead of hanging it.
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
+        r = run("-o", str(fifo), "11059200")
+        reader.join(timeout=10)
+        self.assertFalse(reader.is_alive(), "nothing was written into the FIFO")
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertEqual(received, [LISTING])
+        self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
+        self.assertEqual(self.entries(), ["fifo"])
+
+    @posix_only
+    @unittest.skipIf(IS_ROOT, "root writes into read-only folders")
     def test_read_only_folder(self):
         self.target.write_bytes(b"old contents\n")
         os.chmod(self.folder, 0o555)
@@ -162,6 +397,17 @@ class Output(unittest.TestCase):
             self.assertEqual(self.target.read_bytes(), b"old contents\n")
         finally:
             os.chmod(self.folder, 0o755)
+
+    @posix_only
+    def test_standard_output_that_cannot_be_written(self):
+        with open("/dev/full", "wb") as full:
+            for args in (["--help"], ["-V"], ["11059200"], ["--baud", "11059200"],
+                         ["--crystals-for=9600"]):
+                with self.subTest(args=args):
+                    r = run(*args, stdout=full)
+                    self.assertEqual(r.returncode, 3)
+                    self.assertEqual(r.stderr, b"vantorel-cli: cannot write to standard "
+                                               b"output: No space left on device\n")
 
 
 def report_rows(stdout: bytes) -> dict:
@@ -174,38 +420,35 @@ def report_rows(stdout: bytes) -> dict:
 
 class BaudReport(unittest.TestCase):
     def test_examples(self):
-        # speed: (divisor, TH1 as shown, error, status)
+        # speed: (divisor, TH1 as shown, actual, error, status)
         cases = {
-            "11059200": {9600: ["3", "FD", "(-3)", "0.00%", "ok"],
-                         19200: ["1", "FF", "(-1)", "+50.00%", "off"],
-                         38400: ["0", "00", "(0)", None, "unreachable"],
-                         57600: ["0", "00", "(0)", None, "unreachable"]},
-            "12000000": {9600: ["3", "FD", "(-3)", "+8.51%", "off"],
-                         2400: ["13", "F3", "(-13)", "+0.16%", "ok"]},
+            "11059200": {9600: ["3", "FD", "(-3)", "9600.00", "0.00%", "ok"],
+                         19200: ["1", "FF", "(-1)", "28800.00", "+50.00%", "off"],
+                         38400: ["0", "00", "(0)", "112.50", "-99.71%", "unreachable"],
+                         57600: ["0", "00", "(0)", "112.50", "-99.80%", "unreachable"]},
+            "12000000": {9600: ["3", "FD", "(-3)", "10416.67", "+8.51%", "off"],
+                         2400: ["13", "F3", "(-13)", "2403.85", "+0.16%", "ok"]},
+            # Figures that mean nothing are shown as "-".
+            "0": {9600: ["0", "00", "(0)", "-", "-", "unreachable"]},
+            "-100": {9600: ["0", "00", "(0)", "-", "-", "unreachable"]},
+            "33000000": {9600: ["8", "F8", "(-8)", "-", "-", "unreliable"]},
         }
         for crystal, expected in cases.items():
             r = run("--baud", crystal)
             self.assertEqual(r.returncode, 0, r.stderr)
-            self.assertEqual(r.stderr, b"")
             rows = report_rows(r.stdout)
             self.assertEqual(sorted(rows), [300, 600, 1200, 2400, 4800, 9600, 14400, 19200,
                                             28800, 38400, 57600])
-            for speed, (n, th1, neg, error, status) in expected.items():
+            for speed, figures in expected.items():
                 with self.subTest(crystal=crystal, speed=speed):
-                    fields = rows[speed]
-                    self.assertEqual(fields[1:4], [n, th1, neg])
-                    if error is not None:
-                        self.assertEqual(fields[5], error)
-                    self.assertEqual(fields[-1], status)
+                    self.assertEqual(rows[speed][1:], figures)
 
     def test_constant_beyond_16_bits_warns(self):
-        for crystal in ["33000000", "-800"]:
+        for crystal, stderr in [("33000000", constant_warning(85937)),
+                                ("-800", crystal_warning(-800) + constant_warning(-2))]:
             with self.subTest(crystal=crystal):
                 r = run("--baud", crystal)
-                self.assertEqual(r.returncode, 0)
-                self.assertIn(b"warning", r.stderr)
-                self.assertIn(str(model.constant(int(crystal))).encode(), r.stderr)
-                self.assertIn(b"16 bits", r.stderr)
+                self.assertEqual((r.returncode, r.stderr), (0, stderr))
                 self.assertTrue(all(f[-1] == "unreliable"
                                     for f in report_rows(r.stdout).values()))
 
@@ -223,12 +466,16 @@ class BaudReport(unittest.TestCase):
                              ["speed", "divisor", "th1", "actual", "error_percent", "status"])
         self.assertEqual(report["speeds"][1]["th1"], 255)
         self.assertEqual(report["speeds"][1]["error_percent"], 50.0)
+        for crystal in ["0", "33000000"]:
+            report = json.loads(run("--baud=9600", "--json", crystal).stdout)
+            self.assertIsNone(report["speeds"][0]["actual"])
+            self.assertIsNone(report["speeds"][0]["error_percent"])
 
     def test_agrees_with_the_model_on_random_crystals(self):
         rng = random.Random(8051)
         crystals = [rng.randint(1, 25_165_440) for _ in range(150)]
         crystals += [rng.randint(-2**31, 2**31 - 1) for _ in range(30)]
-        crystals += [0, 383, 384, 98303, 98304, 25165439, 25165440, 25165824]
+        crystals += [0, -1, -383, 383, 384, 98303, 98304, 25165439, 25165440, 25165824]
         for crystal in crystals:
             speeds = sorted({rng.randint(1, 65535) for _ in range(4)} | {9600, 115200 // 2})
             r = run("--baud=" + ",".join(map(str, speeds)), "--json", "--", str(crystal))
@@ -239,39 +486,136 @@ class BaudReport(unittest.TestCase):
             for got, speed in zip(report["speeds"], speeds):
                 want = model.speed_figures(crystal, speed)
                 with self.subTest(crystal=crystal, speed=speed):
-                    self.assertAlmostEqual(got.pop("actual"), want.pop("actual"), places=6)
+                    if want["actual"] is not None:
+                        self.assertAlmostEqual(got.pop("actual"), want.pop("actual"), places=6)
                     self.assertEqual(got, want)
+
+
+SPEED_LISTS = [[9600], [9600, 19200], [9600, 19200, 38400], [19200], [300, 1200, 2400],
+               [2400, 4800], [57600], [14400, 28800], [1200, 57600], [4800, 9600, 19200, 38400,
+                                                                     57600], [65535], [1, 2]]
+
+
+class CrystalFinder(unittest.TestCase):
+    def find(self, speeds):
+        r = run("--crystals-for=" + ",".join(map(str, speeds)), "--json")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return json.loads(r.stdout)
+
+    def test_the_claims_of_the_readme(self):
+        # 14.7456 MHz serves 9600, 19200 and 38400 exactly; 11.0592 MHz
+        # (constant 28800) cannot give 19200 with this routine.
+        r = run("--crystals-for=9600,19200,38400")
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        lines = r.stdout.decode().splitlines()
+        self.assertEqual(lines[0], "standard crystals for 9600, 19200, 38400 baud within 2.00%, "
+                                   "best first; timer 1 in mode 2, SMOD 0")
+        self.assertEqual(lines[1].split(), ["crystal", "MHz", "constant", "worst", "error", "at",
+                                            "speed"])
+        self.assertEqual([line.split() for line in lines[2:]],
+                         [["14745600", "14.7456", "38400", "0.00%", "9600"]])
+        self.assertNotIn(11059200, [c["crystal"] for c in self.find([19200])["crystals"]])
+        r = run("--crystals-for=65535")
+        self.assertEqual(r.stdout.decode().splitlines()[1:], ["none"])
+
+    def test_json_shape(self):
+        found = self.find([2400, 9600])
+        self.assertEqual(list(found), ["speeds", "limit_percent", "crystals"])
+        self.assertEqual((found["speeds"], found["limit_percent"]), ([2400, 9600], 2.0))
+        for entry in found["crystals"]:
+            self.assertEqual(list(entry), ["crystal", "constant", "worst_speed",
+                                           "worst_error_percent"])
+
+    def test_agrees_with_the_model(self):
+        for speeds in SPEED_LISTS:
+            with self.subTest(speeds=speeds):
+                got = [(c["crystal"], c["constant"], c["worst_speed"], c["worst_error_percent"])
+                       for c in self.find(speeds)["crystals"]]
+                self.assertEqual(got, model.find_crystals(speeds))
+
+    def test_agrees_with_the_baud_report(self):
+        for speeds in SPEED_LISTS:
+            for found in self.find(speeds)["crystals"]:
+                with self.subTest(speeds=speeds, crystal=found["crystal"]):
+                    r = run("--baud=" + ",".join(map(str, speeds)), "--json",
+                            str(found["crystal"]))
+                    report = json.loads(r.stdout)
+                    self.assertEqual([s["status"] for s in report["speeds"]], ["ok"] * len(speeds))
+                    self.assertEqual(report["constant"], found["constant"])
+                    self.assertIn(found["worst_error_percent"],
+                                  [s["error_percent"] for s in report["speeds"]])
+
+
+def usage(message: str) -> bytes:
+    return b"vantorel-cli: " + message.encode() + b"\n" + HINT
+
+
+SPEED_RULE = "speeds are whole numbers from 1 to 65535, separated by commas"
 
 
 class Usage(unittest.TestCase):
     def test_usage_errors(self):
-        for args in [
-            [],
-            ["1", "2"],
-            ["--bogus", "1"],
-            ["--baud=0", "1"],
-            ["--baud=65536", "1"],
-            ["--baud=9600,", "1"],
-            ["--baud=", "1"],
-            ["--baud=96x", "1"],
-            ["--json", "1"],
-            ["--crlf", "--baud", "1"],
-            ["-o"],
-        ]:
-            with self.subTest(args=args):
-                r = run(*args)
-                self.assertEqual(r.returncode, 2, r.stderr)
-                self.assertEqual(r.stdout, b"")
-                self.assertTrue(r.stderr.startswith(b"vantorel-cli: "), r.stderr)
+        cases = [
+            ([], "CRYSTAL is missing: give the crystal frequency in Hz"),
+            (["--strict"], "CRYSTAL is missing: give the crystal frequency in Hz"),
+            (["1", "2"], "one CRYSTAL expected, but got '1' and '2'"),
+            (["1", "2", "-800"], "one CRYSTAL expected, but got '1', '2' and '-800'"),
+            (["--bogus", "1"], "unknown option '--bogus'"),
+            (["--out=x.asm", "1"], "unknown option '--out=x.asm'"),
+            (["-x", "11059200"], "unknown option '-x'"),
+            (["11059200", "-x10"], "unknown option '-x10'"),
+            (["--baud=0", "1"], f"invalid speed '0' in --baud: {SPEED_RULE}"),
+            (["--baud=65536", "1"], f"invalid speed '65536' in --baud: {SPEED_RULE}"),
+            (["--baud=9600,", "1"], f"invalid speed '' in --baud: {SPEED_RULE}"),
+            (["--baud=96x", "1"], f"invalid speed '96x' in --baud: {SPEED_RULE}"),
+            (["--baud=", "11059200"], "--baud= needs a list of speeds"),
+            (["--baud", "--baud=9600", "1"], "--baud may be given only once"),
+            (["--json", "1"], "--json needs --baud or --crystals-for"),
+            (["--crlf", "--baud", "1"], "--crlf cannot be combined with --baud"),
+            (["--crlf", "--crystals-for=9600"], "--crlf cannot be combined with --crystals-for"),
+            (["--crlf=yes", "1"], "--crlf takes no value"),
+            (["--strict=1", "1"], "--strict takes no value"),
+            (["--help=1"], "--help takes no value"),
+            (["-o"], "-o needs a file name"),
+            (["11059200", "-o"], "-o needs a file name"),
+            (["-o", "--", "11059200"], "-o needs a file name"),
+            (["-o", "", "11059200"], "-o needs a file name"),
+            (["-o", "-800"], "-o needs a file name"),
+            (["11059200", "--output"], "--output needs a file name"),
+            (["--output=", "11059200"], "--output needs a file name"),
+            (["--output", "--crlf", "11059200"], "--output needs a file name"),
+            (["-o", "a.asm", "--output=b.asm", "1"],
+             "only one output may be given, but got 'a.asm' and 'b.asm'"),
+            (["--crystals-for"], "--crystals-for needs a list of speeds after '='"),
+            (["--crystals-for", "9600"], "--crystals-for needs a list of speeds after '='"),
+            (["--crystals-for="], "--crystals-for= needs a list of speeds"),
+            (["--crystals-for=0"], f"invalid speed '0' in --crystals-for: {SPEED_RULE}"),
+            (["--crystals-for=9600", "11059200"],
+             "--crystals-for takes no CRYSTAL, but got '11059200'"),
+            (["--crystals-for=9600", "-q"], "unknown option '-q'"),
+            (["--baud", "--crystals-for=9600", "1"], "--baud and --crystals-for cannot be combined"),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            for args, message in cases:
+                with self.subTest(args=args):
+                    r = run(*args, cwd=folder)
+                    self.assertEqual((r.returncode, r.stdout, r.stderr), (2, b"", usage(message)))
+                    self.assertEqual(os.listdir(folder), [])
 
     def test_version_and_help(self):
-        for flag in ["-V", "--version"]:
-            r = run(flag)
-            self.assertEqual((r.returncode, r.stdout), (0, b"vantorel-cli 1.0.0.0\n"))
-        r = run("--help")
-        self.assertEqual(r.returncode, 0)
-        for word in [b"CRYSTAL", b"--baud", b"--json", b"--crlf", b"--output"]:
-            self.assertIn(word, r.stdout)
+        for args in (["-V"], ["--version"], ["11059200", "-V", "--bogus"]):
+            r = run(*args)
+            self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"vantorel-cli 1.0.0.0\n", b""))
+        for args in (["--help"], ["-h"], ["-x", "1", "-h"]):
+            r = run(*args)
+            self.assertEqual((r.returncode, r.stderr), (0, b""))
+            lines = r.stdout.decode().splitlines()
+            self.assertLessEqual(max(map(len, lines)), 80)
+            for word in ["CRYSTAL", "-o, --output FILE", "--crlf", "--baud[=LIST]",
+                         "--crystals-for=LIST", "--json", "--strict", "-h, --help",
+                         "-V, --version", "hard links", "Examples:", "4 --strict"]:
+                self.assertIn(word, r.stdout.decode())
+            self.assertEqual(lines[-1], "  vantorel-cli --crystals-for=9600,19200,38400")
 
 
 if __name__ == "__main__":

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vantorel {
+
+// A speed counts as served when the rate the timer gives is within this
+// many percent of it (as rounded to two decimals for display).
+inline constexpr double kOkLimitPercent = 2.0;
 
 // One speed as the serinit routine sets it up: the 16-bit crystal constant
 // divided by the speed (truncated), negated, low byte into TH1 (timer 1,
@@ -14,9 +19,12 @@ struct SpeedFigures {
     std::int64_t divisor = 0; // constant / speed, truncated toward zero
     int th1 = 0;              // (-divisor) mod 256
     int counts = 0;           // timer counts per bit clock: 256 - TH1, or 256 for TH1 = 0
-    double actual = 0;        // crystal / (384 * counts)
-    double error_percent = 0; // (actual / speed - 1) * 100, rounded to two decimals
-    std::string status;       // "ok", "off", "unreachable" or "unreliable"
+    // crystal / (384 * counts); empty when it means nothing: the constant
+    // does not fit 16 bits, or the crystal is 0 or negative.
+    std::optional<double> actual;
+    // (actual / speed - 1) * 100, rounded to two decimals; empty with `actual`.
+    std::optional<double> error_percent;
+    std::string status; // "ok", "off", "unreachable" or "unreliable"
 };
 
 struct BaudReport {
@@ -31,14 +39,21 @@ const std::vector<std::int32_t>& DefaultSpeeds();
 
 // Computes the figures for every speed (each 1 to 65535) in the given order.
 // A constant outside 0..65535 makes every status "unreliable"; otherwise a
-// divisor of 0 or above 256 is "unreachable", an error within 2.00% (as
-// rounded for display) is "ok" and anything else "off".
+// divisor of 0 or above 256 is "unreachable", an error within
+// kOkLimitPercent (as rounded for display) is "ok" and anything else "off".
 BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_t>& speeds);
 
-// The report as an aligned text table, each line ended by "\n".
+// Why the routine cannot be trusted with this crystal, one sentence each
+// (lower case, no final full stop): a crystal of 0 Hz or below, a constant
+// outside the routine's 16 bits. Empty for a usable crystal.
+std::vector<std::string> CrystalWarnings(std::int32_t crystal);
+
+// The report as an aligned text table, each line ended by "\n"; figures
+// that mean nothing are shown as "-".
 std::string FormatBaudReport(const BaudReport& report);
 
-// The report as one JSON object (see the README for its shape), with "\n".
+// The report as one JSON object (see the README for its shape), with "\n";
+// figures that mean nothing are null.
 std::string FormatBaudReportJson(const BaudReport& report);
 
 } // namespace vantorel

@@ -1,0 +1,123 @@
+#include "crystal_finder.h"
+
+#include "baud_report.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <nlohmann/json.hpp>
+
+namespace vantorel {
+namespace {
+
+// Frequencies stocked in HC-49 cases by the usual distributors: the
+// baud-rate multiples (1.8432 MHz x n), the round values, and the common
+// clock, audio and video ones. The list stops at 25 MHz because 65535 x 384
+// (about 25.17 MHz) is the largest crystal whose constant fits 16 bits.
+constexpr std::array<std::int32_t, 36> kStandardCrystals = {
+    1000000,  1843200,  2000000,  2457600,  3000000,  3276800,  3579545,  3686400,  4000000,
+    4096000,  4194304,  4433619,  4915200,  5000000,  5068800,  6000000,  6144000,  6553600,
+    7372800,  8000000,  9830400,  10000000, 11059200, 12000000, 12288000, 14318180, 14745600,
+    16000000, 16384000, 18432000, 19660800, 20000000, 22118400, 24000000, 24576000, 25000000,
+};
+
+static_assert(std::ranges::is_sorted(kStandardCrystals));
+static_assert(kStandardCrystals.back() / 384 <= 65535);
+
+std::string FormatPercent(double percent) {
+    return percent == 0.0 ? std::string("0.00%") : fmt::format("{:+.2f}%", percent);
+}
+
+// "14.7456", "12", "3.579545": the frequency in MHz without trailing zeros.
+std::string Megahertz(std::int32_t crystal) {
+    std::string text = fmt::format("{}.{:06}", crystal / 1000000, crystal % 1000000);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string JoinSpeeds(const std::vector<std::int32_t>& speeds) {
+    return fmt::format("{}", fmt::join(speeds, ", "));
+}
+
+} // namespace
+
+std::span<const std::int32_t> StandardCrystals() {
+    return kStandardCrystals;
+}
+
+std::vector<CrystalMatch> FindCrystals(const std::vector<std::int32_t>& speeds) {
+    struct Candidate {
+        CrystalMatch match;
+        double exact_worst = 0; // the worst |actual / speed - 1|, before any rounding
+    };
+    std::vector<Candidate> candidates;
+    for (const std::int32_t crystal : kStandardCrystals) {
+        const BaudReport report = ComputeBaudReport(crystal, speeds);
+        const bool all_ok = std::ranges::all_of(
+            report.speeds, [](const SpeedFigures& f) { return f.status == "ok"; });
+        if (!all_ok) {
+            continue;
+        }
+        Candidate candidate;
+        candidate.match.crystal = crystal;
+        candidate.match.constant = report.constant;
+        candidate.exact_worst = -1;
+        for (const SpeedFigures& f : report.speeds) {
+            // "ok" implies the figures exist: the crystal is positive and fits.
+            const double exact = std::fabs(*f.actual / f.speed - 1.0);
+            if (exact > candidate.exact_worst) {
+                candidate.exact_worst = exact;
+                candidate.match.worst_speed = f.speed;
+                candidate.match.worst_error_percent = *f.error_percent;
+            }
+        }
+        candidates.push_back(candidate);
+    }
+    std::ranges::stable_sort(candidates, {}, &Candidate::exact_worst);
+
+    std::vector<CrystalMatch> matches;
+    matches.reserve(candidates.size());
+    for (const Candidate& c : candidates) {
+        matches.push_back(c.match);
+    }
+    return matches;
+}
+
+std::string FormatCrystalMatches(const std::vector<std::int32_t>& speeds,
+                                 const std::vector<CrystalMatch>& matches) {
+    std::string out = fmt::format("standard crystals for {} baud within {:.2f}%, best first; "
+                                  "timer 1 in mode 2, SMOD 0\n",
+                                  JoinSpeeds(speeds), kOkLimitPercent);
+    if (matches.empty()) {
+        out += "none\n";
+        return out;
+    }
+    out += fmt::format("{:>10}  {:>9}  {:>8}  {:>11}  {}\n", "crystal", "MHz", "constant",
+                       "worst error", "at speed");
+    for (const CrystalMatch& m : matches) {
+        out += fmt::format("{:>10}  {:>9}  {:>8}  {:>11}  {}\n", m.crystal, Megahertz(m.crystal),
+                           m.constant, FormatPercent(m.worst_error_percent), m.worst_speed);
+    }
+    return out;
+}
+
+std::string FormatCrystalMatchesJson(const std::vector<std::int32_t>& speeds,
+                                     const std::vector<CrystalMatch>& matches) {
+    nlohmann::ordered_json crystals = nlohmann::ordered_json::array();
+    for (const CrystalMatch& m : matches) {
+        crystals.push_back({{"crystal", m.crystal},
+                            {"constant", m.constant},
+                            {"worst_speed", m.worst_speed},
+                            {"worst_error_percent", m.worst_error_percent}});
+    }
+    const nlohmann::ordered_json object = {
+        {"speeds", speeds}, {"limit_percent", kOkLimitPercent}, {"crystals", std::move(crystals)}};
+    return object.dump(2) + "\n";
+}
+
+} // namespace vantorel

@@ -1,0 +1,219 @@
+#include "atomic_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace vantorel {
+namespace {
+
+[[noreturn]] void ThrowErrno(int error) {
+    throw std::system_error(error, std::generic_category());
+}
+
+// Owns an open descriptor.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    // Closes now and reports a failure: some file systems report a lost
+    // write only here.
+    void Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            ThrowErrno(errno);
+        }
+    }
+
+private:
+    int fd_;
+};
+
+void WriteAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowErrno(errno);
+        }
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// The file a chain of symbolic links ends at, or `path` itself when it is
+// no link or does not exist. Renaming over a link would turn the link into
+// a file and leave the text it points to old.
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+    constexpr int kMaxLinks = 40; // as many as the kernel follows
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) {
+            if (errno == ENOENT) {
+                return path;
+            }
+            ThrowErrno(errno);
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            return path;
+        }
+        std::error_code error;
+        const std::filesystem::path text = std::filesystem::read_symlink(path, error);
+        if (error) {
+            throw std::system_error(error);
+        }
+        // A relative link text counts from the folder that holds the link.
+        path = text.is_absolute() ? text : path.parent_path() / text;
+    }
+    ThrowErrno(ELOOP);
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Owns the temporary file until it has been renamed into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::filesystem::path& target)
+        : folder_(target.has_parent_path() ? target.parent_path() : std::filesystem::path(".")) {
+        std::string base = target.filename().string();
+        base.resize(std::min<std::size_t>(base.size(), 200)); // room for the affixes in NAME_MAX
+        name_ = (folder_ / ("." + base + ".XXXXXX")).string();
+        fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            ThrowErrno(errno);
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        if (!committed_) {
+            ::unlink(name_.c_str());
+        }
+    }
+
+    void Write(std::string_view content) { WriteAll(fd_, content); }
+
+    // Gives the file the mode, owner and group of `existing`, or the mode of
+    // a new file when there is none.
+    void TakeAttributes(const struct stat* existing) {
+        if (existing != nullptr) {
+            // A user may not give a file away, and may set only a group they
+            // belong to: then the file stays theirs. chown before chmod, as
+            // chown clears the set-user-ID and set-group-ID bits.
+            if (::fchown(fd_, existing->st_uid, existing->st_gid) != 0) {
+                if (!Refused(errno)) {
+                    ThrowErrno(errno);
+                }
+                if (::fchown(fd_, static_cast<uid_t>(-1), existing->st_gid) != 0 &&
+                    !Refused(errno)) {
+                    ThrowErrno(errno);
+                }
+            }
+        }
+        const mode_t mode = existing != nullptr ? existing->st_mode & 07777 : NewFileMode();
+        if (::fchmod(fd_, mode) != 0) {
+            ThrowErrno(errno);
+        }
+    }
+
+    void CommitTo(const std::filesystem::path& target) {
+        if (::fsync(fd_) != 0) {
+            ThrowErrno(errno);
+        }
+        Descriptor(std::exchange(fd_, -1)).Close();
+        if (::rename(name_.c_str(), target.c_str()) != 0) {
+            ThrowErrno(errno);
+        }
+        committed_ = true;
+        // The rename itself reaches the disk with the folder; the file is in
+        // place either way, so a failure here changes nothing for the caller.
+        const Descriptor folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.get() >= 0) {
+            ::fsync(folder.get());
+        }
+    }
+
+private:
+    // EINVAL: an owner that the user namespace cannot map.
+    static bool Refused(int error) { return error == EPERM || error == EINVAL; }
+
+    std::filesystem::path folder_;
+    std::string name_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+void Replace(const std::filesystem::path& target, const struct stat* existing,
+             std::string_view content) {
+    TemporaryFile temporary(target);
+    temporary.Write(content);
+    temporary.TakeAttributes(existing);
+    temporary.CommitTo(target);
+}
+
+// Writes into a file that is not a regular one (a device, a FIFO) as cp
+// does: it is someone else's and is never replaced. The kernel follows the
+// links on the way, /proc's "magic" ones (/dev/stdout) included. Returns
+// false, having written nothing, when a regular file was put there meanwhile;
+// no O_TRUNC, so that such a file is not cut short either.
+bool WriteInto(const std::filesystem::path& path, std::string_view content) {
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) {
+        ThrowErrno(errno);
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        ThrowErrno(errno);
+    }
+    if (S_ISREG(status.st_mode)) {
+        return false;
+    }
+    WriteAll(file.get(), content);
+    file.Close();
+    return true;
+}
+
+} // namespace
+
+void WriteOutputFile(const std::filesystem::path& path, std::string_view content) {
+    // Asked first through the kernel, which follows every kind of link.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+        WriteInto(path, content)) {
+        return;
+    }
+    const std::filesystem::path target = FollowLinks(path);
+    if (::stat(target.c_str(), &status) != 0) {
+        if (errno != ENOENT) {
+            ThrowErrno(errno);
+        }
+        Replace(target, nullptr, content);
+    } else if (S_ISREG(status.st_mode)) {
+        Replace(target, &status, content);
+    } else if (!WriteInto(target, content)) {
+        ThrowErrno(EBUSY); // it keeps changing kind under us: leave it alone
+    }
+}
+
+} // namespace vantorel
