@@ -3,10 +3,12 @@
 # present. Runs apt-get as root, through sudo when started by another user.
 # Safe to run again.
 #
-# Usage: install-deps.sh [run|test]
-#   run   what building and running both programs needs
-#   test  that, and what the tests, the sanitizer and fuzzing runs and the
-#         benchmarks need (the default)
+# Usage: install-deps.sh [run|test|windows]
+#   run      what building and running both programs needs
+#   test     that, and what the tests, the sanitizer and fuzzing runs and the
+#            benchmarks need (the default)
+#   windows  what cross-building the Windows programs, testing them under
+#            wine and packaging them needs
 set -euo pipefail
 
 set_name=${1:-test}
@@ -16,7 +18,7 @@ run_packages=(
     # the window, and the fonts its layout is measured for (Thai: the hint)
     qt6-base-dev fonts-liberation fonts-thai-tlwg
     # the command-line program
-    libcli11-dev nlohmann-json3-dev libfmt-dev
+    nlohmann-json3-dev libfmt-dev
 )
 test_packages=(
     python3 googletest libgtest-dev
@@ -28,12 +30,22 @@ test_packages=(
     # fuzzing, sanitizers, benchmarks
     clang libclang-rt-14-dev libbenchmark-dev
 )
+windows_packages=(
+    cmake ninja-build python3 nlohmann-json3-dev libfmt-dev googletest
+    # the cross compiler (posix threads: GoogleTest needs std::mutex)
+    g++-mingw-w64-x86-64-posix
+    # wine with its own fonts (MS Sans Serif), and the fonts the hint needs
+    wine wine64 fonts-wine fonts-liberation fonts-thai-tlwg
+    # the window test's display and key presses; the installer
+    xvfb xauth xdotool nsis
+)
 
 case $set_name in
 run) packages=("${run_packages[@]}") ;;
 test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+windows) packages=("${windows_packages[@]}") ;;
 *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|test|windows]" >&2
     exit 2
     ;;
 esac

@@ -60,6 +60,12 @@ cmake -S "$source" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$source/cmake/windows/mingw-w64-x86_64.cmake" \
     -DVANTOREL_WINDOWS_STAGE="$stage" -DVANTOREL_WERROR=ON >/dev/null
 cmake --build "$build_dir"
+# The first window of a wine session starts the desktop's processes, which
+# inherit that program's output pipes: started by a test, they would hold
+# its pipes open and CTest would wait for them until its timeout. One window
+# opened here, detached from any pipe, takes that on.
+wine "$build_dir/tests/windows/window_test.exe" --gtest_filter='WindowTest.TabOrder*' \
+    </dev/null >/dev/null 2>&1 || true
 ctest --test-dir "$build_dir" --output-on-failure --timeout 600 -j "$(nproc)"
 
 (cd "$build_dir" && cpack -G "ZIP;NSIS" >/dev/null)

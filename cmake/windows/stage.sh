@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prepares the prefix that the Windows cross build finds its libraries in:
 # GoogleTest built from Debian's sources with the mingw toolchain, and
-# package files for the header-only libraries (CLI11, {fmt}, nlohmann-json)
+# package files for the header-only libraries ({fmt}, nlohmann-json)
 # that point at a folder holding only their headers. Debian's own package
 # files would add -isystem /usr/include, whose glibc headers break mingw's.
 # Usage: stage.sh STAGE_DIR
@@ -21,7 +21,7 @@ if [[ ! -f $stage/lib/cmake/GTest/GTestConfig.cmake ]]; then
 fi
 
 mkdir -p "$stage/include"
-for dir in CLI fmt nlohmann; do
+for dir in fmt nlohmann; do
     rm -rf "${stage:?}/include/$dir"
     cp -r "/usr/include/$dir" "$stage/include/$dir"
 done
@@ -51,6 +51,5 @@ VERSION
 }
 
 version_of() { dpkg-query -W -f='${Version}' "$1" | sed 's/[-+~].*//'; }
-header_only_package CLI11 "$(version_of libcli11-dev)" CLI11::CLI11
 header_only_package nlohmann_json "$(version_of nlohmann-json3-dev)" nlohmann_json::nlohmann_json
 header_only_package fmt "$(version_of libfmt-dev)" fmt::fmt-header-only FMT_HEADER_ONLY=1

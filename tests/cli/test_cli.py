@@ -18,6 +18,7 @@ import sys
 import tempfile
 import threading
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
@@ -39,6 +40,13 @@ def run(*args, stdout=subprocess.PIPE, **kwargs):
     env.setdefault("WINEDEBUG", "-all")  # wine's own notes would mix with stderr
     return subprocess.run([*LAUNCHER, CLI, *args], stdout=stdout, stderr=subprocess.PIPE,
                           env=env, timeout=60, **kwargs)
+
+
+def run_all(arg_lists):
+    """Runs the program once per argument list, several at a time (process
+    start-up dominates, above all under an emulator); results in order."""
+    with ThreadPoolExecutor(max_workers=2 * (os.cpu_count() or 1)) as pool:
+        return list(pool.map(lambda args: run(*args), arg_lists))
 
 
 def expected_conversion_error(text: bytes) -> bytes:
@@ -118,9 +126,8 @@ class Listing(unittest.TestCase):
                 else b"0123456789"
             digits = bytes(rng.choice(alphabet) for _ in range(rng.randint(1, 11)))
             texts.append(b" " * rng.choice([0, 0, 1, 2]) + prefix + digits)
-        for text in texts:
+        for text, r in zip(texts, run_all([("--", text) for text in texts])):
             value = model.parse_crystal(text)
-            r = run("--", text)
             if value is None:
                 expected = (1, b"", expected_conversion_error(text))
             else:
@@ -476,9 +483,11 @@ class BaudReport(unittest.TestCase):
         crystals = [rng.randint(1, 25_165_440) for _ in range(150)]
         crystals += [rng.randint(-2**31, 2**31 - 1) for _ in range(30)]
         crystals += [0, -1, -383, 383, 384, 98303, 98304, 25165439, 25165440, 25165824]
-        for crystal in crystals:
-            speeds = sorted({rng.randint(1, 65535) for _ in range(4)} | {9600, 115200 // 2})
-            r = run("--baud=" + ",".join(map(str, speeds)), "--json", "--", str(crystal))
+        speed_lists = [sorted({rng.randint(1, 65535) for _ in range(4)} | {9600, 115200 // 2})
+                       for _ in crystals]
+        results = run_all([("--baud=" + ",".join(map(str, speeds)), "--json", "--", str(crystal))
+                           for crystal, speeds in zip(crystals, speed_lists)])
+        for crystal, speeds, r in zip(crystals, speed_lists, results):
             self.assertEqual(r.returncode, 0, r.stderr)
             report = json.loads(r.stdout)
             self.assertEqual(report["constant"], model.constant(crystal))
