@@ -34,10 +34,7 @@ int TApplication::Run(int show) {
     }
     MSG msg{};
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        // The dialog manager gives Tab, the arrow keys and the captions'
-        // accelerators their usual meaning.
-        HWND window = mainForm_ ? mainForm_->Handle() : nullptr;
-        if (window != nullptr && ::IsDialogMessageW(window, &msg) != FALSE) {
+        if (mainForm_ && mainForm_->PreTranslateMessage(msg)) {
             continue;
         }
         ::TranslateMessage(&msg);

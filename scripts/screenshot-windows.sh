@@ -19,6 +19,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 export DISPLAY=":$(head -1 "$display_file")"
+# A server left from another display would show the window there.
+wineserver -k 2>/dev/null || true
 wineserver -w
 
 wine "$build_dir/app/vantorel.exe" &

@@ -101,3 +101,10 @@ TEST(Layout, EveryControlLiesInsideTheClientAreaAtEveryScale) {
         }
     }
 }
+
+TEST(Layout, AcceleratorsComeFromTheCaptions) {
+    EXPECT_EQ(wr::AcceleratorKey("&Calculate"), 'c');
+    EXPECT_EQ(wr::AcceleratorKey("E&xit"), 'x');
+    EXPECT_EQ(wr::AcceleratorKey("Crystal frequency  [Hz] :"), 0);
+    EXPECT_EQ(wr::AcceleratorKey("ends in &"), 0);
+}

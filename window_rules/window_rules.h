@@ -60,6 +60,17 @@ inline constexpr std::array<ControlDesign, 5> kControls = {{
     {"ExitBtn", ControlKind::Button, {336, 16, 73, 25}, "E&xit"},
 }};
 
+// The accelerator letter of a caption, lower case: the letter after its
+// "&" ("&Calculate" gives 'c'), or 0 when it has none.
+constexpr char AcceleratorKey(std::string_view caption) noexcept {
+    const auto amp = caption.find('&');
+    if (amp == std::string_view::npos || amp + 1 >= caption.size()) {
+        return 0;
+    }
+    const char c = caption[amp + 1];
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // The design's factor for a window font whose text is `textHeight` pixels
 // high: taller text than the design's 14 pixels grows everything in
 // proportion; shorter text keeps the design as it is, since shrinking

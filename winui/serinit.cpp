@@ -118,7 +118,8 @@ TMainFrm::TMainFrm(HINSTANCE instance, window_rules::EscapedExceptionHandler& er
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = &TMainFrm::WindowProc;
         wc.hInstance = instance;
-        wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+        // No class icon: a dialog frame then shows none in its caption, and
+        // the task bar shows the default application icon.
         wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
         wc.lpszClassName = kWindowClass;
@@ -135,9 +136,16 @@ TMainFrm::TMainFrm(HINSTANCE instance, window_rules::EscapedExceptionHandler& er
                           instance, this) == nullptr) {
         throw std::runtime_error("Cannot create the main window");
     }
-    CreateControls(instance);
-    CreateHint(instance);
-    ApplyTextHeightRule(::GetDpiForWindow(window_));
+    try {
+        CreateControls(instance);
+        CreateHint(instance);
+        ApplyTextHeightRule(::GetDpiForWindow(window_));
+    } catch (...) {
+        // The windows made so far point at this object, which a failed
+        // constructor frees: they go first.
+        ::DestroyWindow(window_);
+        throw;
+    }
 }
 
 TMainFrm::~TMainFrm() {
@@ -285,6 +293,33 @@ void TMainFrm::ApplyTextHeightRule(UINT dpi) {
                    window_rules::Scaled(window_rules::kClientWidth, scale_) + frameWidth,
                    window_rules::Scaled(window_rules::kClientHeight, scale_) + frameHeight,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool TMainFrm::PreTranslateMessage(MSG& msg) {
+    if (window_ == nullptr) {
+        return false;
+    }
+    if (msg.message == WM_SYSCHAR && (msg.hwnd == window_ || ::IsChild(window_, msg.hwnd))) {
+        // The dialog manager would press the button with a simulated click,
+        // which also takes the focus out of the crystal field.
+        const auto typed = static_cast<wchar_t>(msg.wParam);
+        for (std::size_t i = 0; i < kControls.size(); ++i) {
+            const char key = window_rules::AcceleratorKey(kControls[i].caption);
+            const bool match = key != 0 && (typed == static_cast<wchar_t>(key) ||
+                                            typed == static_cast<wchar_t>(key - 'a' + 'A'));
+            if (kControls[i].kind == ControlKind::Button && match) {
+                Guard([&] {
+                    if (controls_[i] == CalBtn) {
+                        CalBtnClick(CalBtn);
+                    } else {
+                        ExitBtnClick(ExitBtn);
+                    }
+                });
+                return true;
+            }
+        }
+    }
+    return ::IsDialogMessageW(window_, &msg) != FALSE;
 }
 
 void TMainFrm::CalBtnClick(HWND /*Sender*/) {

@@ -60,6 +60,13 @@ public:
     // The factor ApplyTextHeightRule last applied to the design geometry.
     double DesignScale() const noexcept { return scale_; }
 
+    // The window's part of the message loop, for each message before it is
+    // dispatched: the captions' accelerators (Alt+C, Alt+X) press their
+    // button's action without moving the focus, and the dialog manager gives
+    // Tab, the arrow keys and Enter their usual meaning. Returns true when
+    // the message has been handled.
+    bool PreTranslateMessage(MSG& msg);
+
     // The family of the font the list's hint is shown in: the first
     // candidate that has a glyph for every character of the hint.
     const std::wstring& HintFontFamily() const noexcept { return hintFamily_; }

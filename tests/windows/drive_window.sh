@@ -58,6 +58,7 @@ ended() {
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
+    kill -0 "$pid" 2>/dev/null && fail "the program did not end after $1"
     wait "$pid" || code=$?
     pid=""
     [[ $code == 0 ]] || fail "exit code $code after $1"

@@ -27,6 +27,7 @@ struct BoxSeen {
     std::wstring text;
     bool hasErrorIcon = false;
     int buttons = 0;
+    bool okButton = false;
 };
 BoxSeen g_box;
 
@@ -50,8 +51,10 @@ BOOL CALLBACK CloseBox(HWND window, LPARAM /*unused*/) {
         const LONG_PTR style = ::GetWindowLongPtrW(child, GWL_STYLE);
         if (std::wstring(cls) == L"Button") {
             ++g_box.buttons;
+            g_box.okButton = ::GetDlgCtrlID(child) == IDOK;
         } else if (std::wstring(cls) == L"Static" && (style & SS_TYPEMASK) == SS_ICON) {
-            g_box.hasErrorIcon = true;
+            const auto icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+            g_box.hasErrorIcon = icon == ::LoadIconW(nullptr, IDI_ERROR);
         }
     }
     ::PostMessageW(window, WM_COMMAND, IDOK, 0);
@@ -75,14 +78,15 @@ private:
     UINT_PTR timer_;
 };
 
-// Dispatches what is queued; returns the exit code of a quit request, or -1.
-int Pump(HWND dialog) {
+// Dispatches what is queued as the application's loop does; returns the
+// exit code of a quit request, or -1.
+int Pump(TMainFrm& frm) {
     MSG msg{};
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE) {
         if (msg.message == WM_QUIT) {
             return static_cast<int>(msg.wParam);
         }
-        if (dialog != nullptr && ::IsDialogMessageW(dialog, &msg) != FALSE) {
+        if (frm.PreTranslateMessage(msg)) {
             continue;
         }
         ::TranslateMessage(&msg);
@@ -135,7 +139,7 @@ protected:
         ASSERT_EQ(vantorel::MainFrm, frm_);
         ::ShowWindow(frm_->Handle(), SW_SHOWNORMAL);
         ::SetForegroundWindow(frm_->Handle());
-        Pump(frm_->Handle());
+        Pump(*frm_);
     }
 
     void Type(const std::wstring& keys) {
@@ -148,18 +152,18 @@ protected:
     int Press(HWND focus, UINT message, WPARAM key) {
         ::SetFocus(focus);
         MSG msg{focus, message, key, 1, 0, {}};
-        if (::IsDialogMessageW(frm_->Handle(), &msg) == FALSE) {
+        if (!frm_->PreTranslateMessage(msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
-        return Pump(frm_->Handle());
+        return Pump(*frm_);
     }
     void Paste(const std::wstring& text) {
         ::SendMessageW(frm_->Crystal_Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     void Click(HWND button) {
         ::SendMessageW(button, BM_CLICK, 0, 0);
-        Pump(frm_->Handle());
+        Pump(*frm_);
     }
 
     TApplication app_{::GetModuleHandleW(nullptr)};
@@ -186,7 +190,7 @@ TEST_F(WindowTest, KeyFilterLetsOnlyDigitsAndBackspaceIntoTheField) {
          L"5"}, // Thai letter, Thai digit, fullwidth digit
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Widen("case"));
+        SCOPED_TRACE(testing::Message() << "typed case " << (&c - cases));
         Paste(L"");
         Type(c.typed);
         EXPECT_EQ(Text(frm_->Crystal_Edit), c.field);
@@ -242,8 +246,9 @@ TEST_F(WindowTest, FailedCalculationShowsTheErrorBoxAndKeepsTheList) {
         EXPECT_EQ(closer.Seen().text, c.message);
         EXPECT_TRUE(closer.Seen().hasErrorIcon);
         EXPECT_EQ(closer.Seen().buttons, 1);
+        EXPECT_TRUE(closer.Seen().okButton);
         EXPECT_EQ(Lines(frm_->Serinit_ASM_LST), before);
-        EXPECT_EQ(Text(frm_->Crystal_Edit), c.field); // the Enter did not reach the field
+        EXPECT_EQ(Text(frm_->Crystal_Edit), c.field); // the field keeps its text
         EXPECT_NE(frm_->Handle(), nullptr);
     }
 }
@@ -268,16 +273,21 @@ TEST_F(WindowTest, AcceleratorsCalculateAndExit) {
     ASSERT_EQ(lines.size(), 19u);
     EXPECT_EQ(lines[9], L"             MOV     A,#1");
     EXPECT_EQ(Text(frm_->Crystal_Edit), L"384");
+    // Alt+C leaves the focus in the field: typing goes on there.
+    EXPECT_EQ(::GetFocus(), frm_->Crystal_Edit);
+    Press(::GetFocus(), WM_CHAR, L'0');
+    EXPECT_EQ(Text(frm_->Crystal_Edit), L"3840");
 
     EXPECT_EQ(Press(frm_->Crystal_Edit, WM_SYSCHAR, L'x'), 0); // quit, exit code 0
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheLoopWithExitCodeZero) {
     ::SendMessageW(frm_->Handle(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(Pump(frm_->Handle()), 0);
+    EXPECT_EQ(Pump(*frm_), 0);
 }
 
 TEST_F(WindowTest, TabOrderAndFocusOnActivation) {
+    ::SetFocus(frm_->Serinit_ASM_LST);
     ::SendMessageW(frm_->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
     EXPECT_EQ(::GetFocus(), frm_->Crystal_Edit);
     const HWND order[] = {frm_->CalBtn, frm_->Serinit_ASM_LST, frm_->ExitBtn, frm_->Crystal_Edit};
@@ -304,6 +314,9 @@ TEST_F(WindowTest, LayoutAtTheDesignsDotsPerInchAndAbove) {
         frm_->ApplyTextHeightRule(dpi);
         const double scale = frm_->DesignScale();
         EXPECT_GE(scale, dpi / 96.0);
+        if (dpi == 96) {
+            EXPECT_EQ(scale, 1.0); // MS Sans Serif's text fits the design: exactly 421 x 275
+        }
         RECT client{};
         ::GetClientRect(window, &client);
         EXPECT_EQ(client.right, wr::Scaled(wr::kClientWidth, scale));
@@ -347,6 +360,7 @@ TEST_F(WindowTest, HintShowsOverTheListOnlyInAFontWithItsGlyphs) {
     tool.lpszText = text;
     ASSERT_NE(::SendMessageW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)), 0);
     EXPECT_EQ(tool.uId, reinterpret_cast<UINT_PTR>(frm_->Serinit_ASM_LST));
+    EXPECT_EQ(tool.uFlags & (TTF_IDISHWND | TTF_SUBCLASS), UINT{TTF_IDISHWND | TTF_SUBCLASS});
     EXPECT_EQ(std::wstring(text), Widen(wr::kListHint));
     EXPECT_FALSE(frm_->HintFontFamily().empty()) << "no installed font has the hint's glyphs";
 }
