@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <commctrl.h>
+#include <imm.h>
 #include <new>
 #include <stdexcept>
 
@@ -487,7 +488,16 @@ LRESULT TMainFrm::HandleEditMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         }
         return code;
     }
-    case WM_CHAR: {
+    case WM_IME_COMPOSITION:
+        // The edit control would insert an input method's finished text
+        // itself; the default procedure instead sends it as WM_IME_CHAR,
+        // one character at a time, through the filter below.
+        if ((lParam & GCS_RESULTSTR) != 0) {
+            return ::DefWindowProcW(edit, message, wParam, lParam);
+        }
+        return ::DefSubclassProc(edit, message, wParam, lParam);
+    case WM_CHAR:
+    case WM_IME_CHAR: {
         auto key = static_cast<wchar_t>(wParam);
         if (!Guard([&] { Crystal_EditKeyPress(edit, key); })) {
             return 0; // Calculate failed: the character is dropped
@@ -495,7 +505,8 @@ LRESULT TMainFrm::HandleEditMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         if (key == 0) {
             return 0;
         }
-        return ::DefSubclassProc(edit, message, key, lParam);
+        // An input method's character goes in as if typed.
+        return ::DefSubclassProc(edit, WM_CHAR, key, lParam);
     }
     default:
         return ::DefSubclassProc(edit, message, wParam, lParam);

@@ -195,6 +195,13 @@ TEST_F(WindowTest, KeyFilterLetsOnlyDigitsAndBackspaceIntoTheField) {
         Type(c.typed);
         EXPECT_EQ(Text(frm_->Crystal_Edit), c.field);
     }
+    // Characters from an input method take the same filter.
+    Paste(L"");
+    for (const wchar_t key : std::wstring(L"1\x0e01a\xff12"
+                                          L"2")) {
+        ::SendMessageW(frm_->Crystal_Edit, WM_IME_CHAR, key, 1);
+    }
+    EXPECT_EQ(Text(frm_->Crystal_Edit), L"12");
 }
 
 TEST_F(WindowTest, EnterAndCalculateShowTheGoldenListing) {
