@@ -15,7 +15,7 @@ set(CMAKE_RC_COMPILER ${triple}-windres)
 set(CMAKE_OBJDUMP ${triple}-objdump)
 
 find_program(VANTOREL_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VANTOREL_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
 
 # Only the mingw sysroot and the stage are searched for libraries and
 # headers: the build machine's /usr/include would shadow mingw's C headers.
