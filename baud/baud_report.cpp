@@ -1,5 +1,6 @@
 #include "baud_report.h"
 
+#include "rounding.h"
 #include "serinit_listing.h"
 
 #include <cmath>
@@ -10,7 +11,7 @@ namespace vantorel {
 namespace {
 
 double RoundToHundredths(double value) {
-    const double rounded = std::round(value * 100.0) / 100.0;
+    const double rounded = RoundHalfAwayFromZero(value * 100.0) / 100.0;
     return rounded == 0.0 ? 0.0 : rounded; // no "-0.00"
 }
 

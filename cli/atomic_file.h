@@ -1,11 +1,12 @@
 #pragma once
 
-#include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace vantorel {
 
-// Writes `content` to the file `path` names so that a reader of a regular
+// Writes `content` to the file `path` names (as given on the command line;
+// in UTF-8 on Windows) so that a reader of a regular
 // file sees either the old text or the whole new one, and no file that is
 // not the user's is ever replaced:
 // - a missing or regular file is replaced by a temporary file written in the
@@ -19,6 +20,6 @@ namespace vantorel {
 //   process may set them (POSIX); a new one gets 0666 less the umask.
 // Throws std::system_error on failure, leaving a replaced file as it was and
 // no temporary file behind.
-void WriteOutputFile(const std::filesystem::path& path, std::string_view content);
+void WriteOutputFile(const std::string& path, std::string_view content);
 
 } // namespace vantorel

@@ -1,8 +1,8 @@
 #include "atomic_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits.h>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -55,10 +55,33 @@ void WriteAll(int fd, std::string_view content) {
     }
 }
 
+// The folder part of `path` with its final "/" ("/" itself for a file in
+// the root), or "" for a name in the working folder.
+std::string FolderPart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The target text of the symbolic link `path`.
+std::string ReadLink(const std::string& path) {
+    std::string text(PATH_MAX, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+        if (length < 0) {
+            ThrowErrno(errno);
+        }
+        if (static_cast<std::size_t>(length) < text.size()) {
+            text.resize(static_cast<std::size_t>(length));
+            return text;
+        }
+        text.resize(text.size() * 2); // maybe cut short: ask again with more room
+    }
+}
+
 // The file a chain of symbolic links ends at, or `path` itself when it is
 // no link or does not exist. Renaming over a link would turn the link into
 // a file and leave the text it points to old.
-std::filesystem::path FollowLinks(std::filesystem::path path) {
+std::string FollowLinks(std::string path) {
     constexpr int kMaxLinks = 40; // as many as the kernel follows
     for (int hop = 0; hop < kMaxLinks; ++hop) {
         struct stat status {};
@@ -71,13 +94,9 @@ std::filesystem::path FollowLinks(std::filesystem::path path) {
         if (!S_ISLNK(status.st_mode)) {
             return path;
         }
-        std::error_code error;
-        const std::filesystem::path text = std::filesystem::read_symlink(path, error);
-        if (error) {
-            throw std::system_error(error);
-        }
+        std::string text = ReadLink(path);
         // A relative link text counts from the folder that holds the link.
-        path = text.is_absolute() ? text : path.parent_path() / text;
+        path = text.starts_with('/') ? std::move(text) : FolderPart(path).append(text);
     }
     ThrowErrno(ELOOP);
 }
@@ -91,11 +110,10 @@ mode_t NewFileMode() {
 // Owns the temporary file until it has been renamed into place.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::filesystem::path& target)
-        : folder_(target.has_parent_path() ? target.parent_path() : std::filesystem::path(".")) {
-        std::string base = target.filename().string();
-        base.resize(std::min<std::size_t>(base.size(), 200)); // room for the affixes in NAME_MAX
-        name_ = (folder_ / ("." + base + ".XXXXXX")).string();
+    explicit TemporaryFile(const std::string& target) : folder_(FolderPart(target)) {
+        // room for the affixes in NAME_MAX
+        const std::string base = target.substr(folder_.size(), 200);
+        name_.append(folder_).append(".").append(base).append(".XXXXXX");
         fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
         if (fd_ < 0) {
             ThrowErrno(errno);
@@ -137,7 +155,7 @@ public:
         }
     }
 
-    void CommitTo(const std::filesystem::path& target) {
+    void CommitTo(const std::string& target) {
         if (::fsync(fd_) != 0) {
             ThrowErrno(errno);
         }
@@ -148,7 +166,8 @@ public:
         committed_ = true;
         // The rename itself reaches the disk with the folder; the file is in
         // place either way, so a failure here changes nothing for the caller.
-        const Descriptor folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const Descriptor folder(
+            ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.get() >= 0) {
             ::fsync(folder.get());
         }
@@ -158,14 +177,13 @@ private:
     // EINVAL: an owner that the user namespace cannot map.
     static bool Refused(int error) { return error == EPERM || error == EINVAL; }
 
-    std::filesystem::path folder_;
+    std::string folder_; // as FolderPart gives it
     std::string name_;
     int fd_ = -1;
     bool committed_ = false;
 };
 
-void Replace(const std::filesystem::path& target, const struct stat* existing,
-             std::string_view content) {
+void Replace(const std::string& target, const struct stat* existing, std::string_view content) {
     TemporaryFile temporary(target);
     temporary.Write(content);
     temporary.TakeAttributes(existing);
@@ -177,7 +195,7 @@ void Replace(const std::filesystem::path& target, const struct stat* existing,
 // links on the way, /proc's "magic" ones (/dev/stdout) included. Returns
 // false, having written nothing, when a regular file was put there meanwhile;
 // no O_TRUNC, so that such a file is not cut short either.
-bool WriteInto(const std::filesystem::path& path, std::string_view content) {
+bool WriteInto(const std::string& path, std::string_view content) {
     Descriptor file(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
         ThrowErrno(errno);
@@ -196,14 +214,14 @@ bool WriteInto(const std::filesystem::path& path, std::string_view content) {
 
 } // namespace
 
-void WriteOutputFile(const std::filesystem::path& path, std::string_view content) {
+void WriteOutputFile(const std::string& path, std::string_view content) {
     // Asked first through the kernel, which follows every kind of link.
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
         WriteInto(path, content)) {
         return;
     }
-    const std::filesystem::path target = FollowLinks(path);
+    const std::string target = FollowLinks(path);
     if (::stat(target.c_str(), &status) != 0) {
         if (errno != ENOENT) {
             ThrowErrno(errno);

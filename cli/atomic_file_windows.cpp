@@ -1,12 +1,7 @@
 #include "atomic_file.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -85,10 +80,11 @@ private:
 
 } // namespace
 
-void WriteOutputFile(const std::filesystem::path& path, std::string_view content) {
-    TemporaryFile temporary(path);
+void WriteOutputFile(const std::string& path, std::string_view content) {
+    const std::filesystem::path target(std::u8string(path.begin(), path.end()));
+    TemporaryFile temporary(target);
     temporary.Write(content);
-    temporary.CommitTo(path);
+    temporary.CommitTo(target);
 }
 
 } // namespace vantorel

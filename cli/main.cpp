@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -21,12 +20,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <memory>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -90,15 +83,6 @@ std::vector<std::string> CommandLineWords([[maybe_unused]] int argc, [[maybe_unu
     return words;
 #else
     return {argv + std::min(argc, 1), argv + argc};
-#endif
-}
-
-// The file a command-line word names (see CommandLineWords).
-std::filesystem::path FilePath(const std::string& word) {
-#ifdef _WIN32
-    return std::filesystem::path(std::u8string(word.begin(), word.end()));
-#else
-    return word;
 #endif
 }
 
@@ -201,7 +185,7 @@ int main(int argc, char** argv) {
         return kExitStrict;
     }
     try {
-        vantorel::WriteOutputFile(FilePath(*args.output), outcome.text);
+        vantorel::WriteOutputFile(*args.output, outcome.text);
     } catch (const std::system_error& e) {
         PrintError("cannot write '" + *args.output + "': " + e.code().message());
         return kExitOutput;
