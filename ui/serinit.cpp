@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -36,7 +37,8 @@ constexpr char16_t kDelete = 127;
 // are their stand-ins elsewhere (the narrow sans keeps the label's caption
 // inside its 112 pixels). The stand-ins come first: looking up a family that
 // is not installed makes fontconfig compute fallbacks, which cost a sixth of
-// the start-up instructions.
+// the start-up instructions. Only one family of each list is given to Qt
+// (see InstalledFamily).
 const QStringList kWindowFontFamilies = {"Liberation Sans Narrow", "MS Sans Serif", "Arial Narrow"};
 const QStringList kListFontFamilies = {"Liberation Mono", "Courier New", "DejaVu Sans Mono"};
 
@@ -109,9 +111,23 @@ QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* ob
     return nullptr;
 }
 
+// The first of `families` that is installed, else the first. A font given a
+// list of families has Qt ask fontconfig for the fallbacks of each font
+// that uses it (a twentieth of the window's start-up instructions); the
+// list's later families only matter when the first is missing.
+QString InstalledFamily(const QStringList& families) {
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
+            return family;
+        }
+    }
+    return families.front();
+}
+
 QFont DesignFont(const QStringList& families, QFont::StyleHint hint, int pixelSize) {
     QFont font;
-    font.setFamilies(families);
+    font.setFamily(InstalledFamily(families));
     font.setStyleHint(hint);
     font.setPixelSize(pixelSize);
     return font;
