@@ -2,6 +2,8 @@
 // reader would: `list` prints the list's lines, `field` the crystal field,
 // `box` the caption and text of an open error box. Prints UTF-8, one item a
 // line; exits 1 when there is nothing to read.
+#include "list_lines.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
@@ -57,14 +59,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (what == "list") {
-        HWND list = Child(window, L"ListBox");
-        const auto count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i) {
-            const auto length = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-            std::wstring line(static_cast<std::size_t>(length) + 1, L'\0');
-            ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i),
-                           reinterpret_cast<LPARAM>(line.data()));
-            line.resize(static_cast<std::size_t>(length));
+        for (const std::wstring& line : ListLines(Child(window, L"ListBox"))) {
             Print(line);
         }
         return 0;

@@ -2,6 +2,7 @@
 // and clicks go through the window procedures, the list is read back with
 // LB_GETTEXT, and every error box is read and closed from a timer, so that a
 // test can fail but never block on it.
+#include "list_lines.h"
 #include "serinit.h"
 #include "win32_application.h"
 #include "window_rules.h"
@@ -101,20 +102,6 @@ std::wstring Text(HWND window) {
     return buffer;
 }
 
-std::vector<std::wstring> Lines(HWND list) {
-    std::vector<std::wstring> lines;
-    const auto count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        const auto length = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-        std::wstring line(static_cast<std::size_t>(length) + 1, L'\0');
-        ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i),
-                       reinterpret_cast<LPARAM>(line.data()));
-        line.resize(static_cast<std::size_t>(length));
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::vector<std::wstring> GoldenLines() {
     std::ifstream in(VANTOREL_GOLDEN_DIR "/serinit_11059200.asm", std::ios::binary);
     std::vector<std::wstring> lines;
@@ -208,24 +195,24 @@ TEST_F(WindowTest, EnterAndCalculateShowTheGoldenListing) {
     Type(L"11059200");
     BoxCloser closer;
     Press(frm_->Crystal_Edit, WM_KEYDOWN, VK_RETURN);
-    EXPECT_EQ(Lines(frm_->Serinit_ASM_LST), GoldenLines());
+    EXPECT_EQ(ListLines(frm_->Serinit_ASM_LST), GoldenLines());
     EXPECT_EQ(Text(frm_->Crystal_Edit), L"11059200"); // Enter adds nothing to the field
     EXPECT_EQ(closer.Seen().count, 0);
 
     Paste(L"768");
     Click(frm_->CalBtn);
-    const auto lines = Lines(frm_->Serinit_ASM_LST);
+    const auto lines = ListLines(frm_->Serinit_ASM_LST);
     ASSERT_EQ(lines.size(), 19u); // replaced, never 38
     EXPECT_EQ(lines[9], L"             MOV     A,#2");
     EXPECT_EQ(lines[10], L"             MOV     B,#=2");
     Click(frm_->CalBtn);
-    EXPECT_EQ(Lines(frm_->Serinit_ASM_LST).size(), 19u);
+    EXPECT_EQ(ListLines(frm_->Serinit_ASM_LST).size(), 19u);
 }
 
 TEST_F(WindowTest, FailedCalculationShowsTheErrorBoxAndKeepsTheList) {
     Type(L"768");
     Click(frm_->CalBtn);
-    const auto before = Lines(frm_->Serinit_ASM_LST);
+    const auto before = ListLines(frm_->Serinit_ASM_LST);
     ASSERT_EQ(before.size(), 19u);
 
     struct Case {
@@ -254,7 +241,7 @@ TEST_F(WindowTest, FailedCalculationShowsTheErrorBoxAndKeepsTheList) {
         EXPECT_TRUE(closer.Seen().hasErrorIcon);
         EXPECT_EQ(closer.Seen().buttons, 1);
         EXPECT_TRUE(closer.Seen().okButton);
-        EXPECT_EQ(Lines(frm_->Serinit_ASM_LST), before);
+        EXPECT_EQ(ListLines(frm_->Serinit_ASM_LST), before);
         EXPECT_EQ(Text(frm_->Crystal_Edit), c.field); // the field keeps its text
         EXPECT_NE(frm_->Handle(), nullptr);
     }
@@ -263,12 +250,12 @@ TEST_F(WindowTest, FailedCalculationShowsTheErrorBoxAndKeepsTheList) {
 TEST_F(WindowTest, EnterPressesOnlyTheFocusedButtonAndEscapeDoesNothing) {
     Type(L"768");
     EXPECT_EQ(Press(frm_->CalBtn, WM_KEYDOWN, VK_RETURN), -1);
-    EXPECT_EQ(Lines(frm_->Serinit_ASM_LST).size(), 19u);
+    EXPECT_EQ(ListLines(frm_->Serinit_ASM_LST).size(), 19u);
 
     ::SendMessageW(frm_->Serinit_ASM_LST, LB_RESETCONTENT, 0, 0);
     EXPECT_EQ(Press(frm_->Serinit_ASM_LST, WM_KEYDOWN, VK_RETURN), -1);
     EXPECT_EQ(Press(frm_->Crystal_Edit, WM_KEYDOWN, VK_ESCAPE), -1);
-    EXPECT_EQ(Lines(frm_->Serinit_ASM_LST).size(), 0u); // no default button
+    EXPECT_EQ(ListLines(frm_->Serinit_ASM_LST).size(), 0u); // no default button
 
     EXPECT_EQ(Press(frm_->ExitBtn, WM_KEYDOWN, VK_RETURN), 0);
 }
@@ -276,7 +263,7 @@ TEST_F(WindowTest, EnterPressesOnlyTheFocusedButtonAndEscapeDoesNothing) {
 TEST_F(WindowTest, AcceleratorsCalculateAndExit) {
     Type(L"384");
     EXPECT_EQ(Press(frm_->Crystal_Edit, WM_SYSCHAR, L'c'), -1);
-    const auto lines = Lines(frm_->Serinit_ASM_LST);
+    const auto lines = ListLines(frm_->Serinit_ASM_LST);
     ASSERT_EQ(lines.size(), 19u);
     EXPECT_EQ(lines[9], L"             MOV     A,#1");
     EXPECT_EQ(Text(frm_->Crystal_Edit), L"384");
