@@ -46,3 +46,8 @@ if ! cmp -s <("$cli" 11059200) <("$b/cli_floor"); then
     exit 1
 fi
 "$b/process_bench" --runs "$((runs * 5))" --target-time 1.2 -- "$cli" 11059200 --vs "$b/cli_floor"
+# What the loader has to map and relocate on every start (informative).
+for program in "$cli" "$b/cli_floor"; do
+    echo "$(basename "$program"): $(stat -c %s "$program") bytes, needs" \
+        "$(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | paste -sd ' ')"
+done

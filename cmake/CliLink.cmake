@@ -6,10 +6,10 @@
 # are linked in statically because build scripts start the program once per
 # file, so start-up is most of what it costs. Measured with GCC 12 on 2 cores
 # (bench/process_bench, 205 alternating runs; callgrind): with the shared
-# libstdc++ and libgcc_s, "vantorel-cli 11059200" took 1.24 to 1.26 times as
-# long as linked this way (2.0 million user-space instructions against 0.36
+# libstdc++ and libgcc_s, "vantorel-cli 11059200" took 1.64 times as long as
+# linked this way (1.75 million user-space instructions against 0.16
 # million, most of the difference resolving libstdc++'s symbols); with only
-# libgcc_s shared, 1.04 to 1.06 times. scripts/sanitize.sh turns this off.
+# libgcc_s shared, 1.05 times. scripts/sanitize.sh turns this off.
 option(VANTOREL_STATIC_CLI
     "Link libstdc++ and libgcc into vantorel-cli statically (the C library stays shared)" ON)
 
