@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <limits.h>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -64,7 +63,7 @@ std::string FolderPart(const std::string& path) {
 
 // The target text of the symbolic link `path`.
 std::string ReadLink(const std::string& path) {
-    std::string text(PATH_MAX, '\0');
+    std::string text(256, '\0');
     for (;;) {
         const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
         if (length < 0) {

@@ -22,8 +22,15 @@ public:
             target.has_parent_path() ? target.parent_path() : std::filesystem::path(L".");
         // CREATE_NEW fails on a name that exists, so a name left by another
         // process is skipped rather than reused.
-        const std::wstring stem = L"." + target.filename().wstring() + L"." +
-                                  std::to_wstring(::GetCurrentProcessId()) + L".";
+        std::wstring base = target.filename().wstring();
+        if (base.size() > 200) { // room for the affixes in a name's 255 characters
+            base.resize(200);
+            if (base.back() >= 0xD800 && base.back() <= 0xDBFF) {
+                base.pop_back(); // half of a character outside the BMP
+            }
+        }
+        const std::wstring stem =
+            L"." + base + L"." + std::to_wstring(::GetCurrentProcessId()) + L".";
         for (unsigned attempt = 0;; ++attempt) {
             name_ = folder / (stem + std::to_wstring(attempt) + L".tmp");
             handle_ = ::CreateFileW(name_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

@@ -65,7 +65,13 @@ TEST(RoundHalfAwayFromZero, TableOfValuesWhereRoundingGoesWrong) {
         return std::isnan(got) ? ::testing::AssertionSuccess()
                                : ::testing::AssertionFailure() << "NaN rounds to " << got;
     }
-    const double distance = std::fabs(value - got); // exact: both lie within one unit
+    if (std::isinf(value)) {
+        return got == value ? ::testing::AssertionSuccess()
+                            : ::testing::AssertionFailure() << value << " rounds to " << got;
+    }
+    // Exact when `got` is whole and within 1 of `value`; a wrong whole
+    // number lies at least 1 away, which rounding cannot hide.
+    const double distance = std::fabs(value - got);
     const bool whole = std::trunc(got) == got;
     const bool nearest = distance < 0.5 || (distance == 0.5 && std::fabs(got) > std::fabs(value));
     if (whole && nearest) {

@@ -35,10 +35,9 @@ constexpr char16_t kDelete = 127;
 
 // The design names Windows fonts; Liberation Sans Narrow and Liberation Mono
 // are their stand-ins elsewhere (the narrow sans keeps the label's caption
-// inside its 112 pixels). The stand-ins come first: looking up a family that
-// is not installed makes fontconfig compute fallbacks, which cost a sixth of
-// the start-up instructions. Only one family of each list is given to Qt
-// (see InstalledFamily).
+// inside its 112 pixels). The stand-ins come first, as they are what this
+// program's package installs; Qt is given only the first installed family of
+// each list (see InstalledFamily).
 const QStringList kWindowFontFamilies = {"Liberation Sans Narrow", "MS Sans Serif", "Arial Narrow"};
 const QStringList kListFontFamilies = {"Liberation Mono", "Courier New", "DejaVu Sans Mono"};
 
@@ -116,9 +115,22 @@ QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* ob
 // that uses it (a twentieth of the window's start-up instructions); the
 // list's later families only matter when the first is missing.
 QString InstalledFamily(const QStringList& families) {
+    // The cheap look first: the names in the font database, where a family
+    // that several foundries supply is listed as "Family [Foundry]".
     const QStringList installed = QFontDatabase::families();
     for (const QString& family : families) {
-        if (installed.contains(family, Qt::CaseInsensitive)) {
+        const QString withFoundry = family + QStringLiteral(" [");
+        for (const QString& name : installed) {
+            if (name.compare(family, Qt::CaseInsensitive) == 0 ||
+                name.startsWith(withFoundry, Qt::CaseInsensitive)) {
+                return family;
+            }
+        }
+    }
+    // Then by another name of an installed family, which costs a fontconfig
+    // look-up for each name asked about.
+    for (const QString& family : families) {
+        if (QFontDatabase::hasFamily(family)) {
             return family;
         }
     }

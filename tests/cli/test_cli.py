@@ -221,6 +221,20 @@ class Output(unittest.TestCase):
         self.assertEqual(json.loads(self.target.read_bytes())["speeds"], [9600])
         self.assertEqual(self.entries(), ["serinit.asm"])
 
+    def test_names_the_temporary_file_must_not_break(self):
+        # Beside the file, the temporary name adds affixes to its name: the
+        # longest name a folder takes must still be written, and a name
+        # beyond ASCII must arrive whole.
+        for name in ["x" * 251 + ".asm", "\u00e9\u65e5\u672c\U0001f600.asm"]:
+            with self.subTest(name=name[:12]):
+                target = self.folder / name
+                target.write_bytes(b"old contents\n")
+                r = run("-o", str(target), "11059200")
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                self.assertEqual(target.read_bytes(), LISTING)
+                self.assertEqual(self.entries(), [name])
+                target.unlink()
+
     def test_dash_is_standard_output(self):
         for args in (["-o", "-"], ["--output", "-"], ["--output=-"], ["-o-"]):
             with self.subTest(args=args):
@@ -245,6 +259,7 @@ class Output(unittest.TestCase):
             (["-o", str(self.target), "--strict", "--crystals-for=65535"], 4,
              f"--strict: '{self.target}' not written"),
             (["-o", str(self.folder / "a-folder"), "768"], 3, "a-folder"),
+            (["-o", str(self.folder / "a-folder") + os.sep, "768"], 3, "a-folder"),
             (["-o", str(self.folder / "missing" / "x.asm"), "768"], 3, "missing"),
             (["-o", str(self.folder / "a-file" / "x.asm"), "768"], 3, "a-file"),
         ]
@@ -330,14 +345,16 @@ class Output(unittest.TestCase):
             os.symlink(text, self.folder / link)
         for link, text, reached, _ in cases:
             with self.subTest(link=link):
-                (self.folder / reached).unlink(missing_ok=True)
-                if link != "dangling.asm":
-                    (self.folder / reached).write_bytes(b"old contents\n")
-                r = run("-o", str(self.folder / link), "11059200")
-                self.assertEqual(r.returncode, 0, r.stderr)
-                self.assertTrue((self.folder / link).is_symlink())
-                self.assertEqual(os.readlink(self.folder / link), text)
-                self.assertEqual((self.folder / reached).read_bytes(), LISTING)
+                # by its full name, and as a name in the working folder
+                for name, cwd in [(str(self.folder / link), None), (link, self.folder)]:
+                    (self.folder / reached).unlink(missing_ok=True)
+                    if link != "dangling.asm":
+                        (self.folder / reached).write_bytes(b"old contents\n")
+                    r = run("-o", name, "11059200", cwd=cwd)
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    self.assertTrue((self.folder / link).is_symlink())
+                    self.assertEqual(os.readlink(self.folder / link), text)
+                    self.assertEqual((self.folder / reached).read_bytes(), LISTING)
         self.assertEqual(self.entries(), ["absolute.asm", "absolute.real", "chain.asm",
                                           "dangling.asm", "into.asm", "real.asm", "same.asm",
                                           "sub", "up.real"])

@@ -195,6 +195,15 @@ private slots:
         QTRY_COMPARE(List()->horizontalScrollBar()->maximum(), 0);
     }
 
+    // The package installs the Liberation fonts, the design's stand-ins;
+    // each font must end up in the one its list asks for first.
+    void fontsAreTheInstalledStandIns() {
+        QCOMPARE(Find<QLabel>("Label1")->fontInfo().family(),
+                 QStringLiteral("Liberation Sans Narrow"));
+        QCOMPARE(CalBtn()->fontInfo().family(), QStringLiteral("Liberation Sans Narrow"));
+        QCOMPARE(List()->fontInfo().family(), QStringLiteral("Liberation Mono"));
+    }
+
     void tallerTextScalesEverythingInProportion() {
         frm->ApplyTextHeightRule(144.0);
         const double s = frm->DesignScale();
