@@ -19,16 +19,16 @@ bool ConstantFits16Bits(std::int32_t constant) {
     return constant >= 0 && constant <= 65535;
 }
 
-std::string FormatPercent(double percent) {
-    return percent == 0.0 ? std::string("0.00%") : fmt::format("{:+.2f}%", percent);
-}
-
 } // namespace
 
 const std::vector<std::int32_t>& DefaultSpeeds() {
     static const std::vector<std::int32_t> speeds = {300,   600,   1200,  2400,  4800, 9600,
                                                      14400, 19200, 28800, 38400, 57600};
     return speeds;
+}
+
+std::string FormatErrorPercent(double percent) {
+    return percent == 0.0 ? std::string("0.00%") : fmt::format("{:+.2f}%", percent);
 }
 
 BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_t>& speeds) {
@@ -87,7 +87,7 @@ std::string FormatBaudReport(const BaudReport& report) {
     for (const SpeedFigures& f : report.speeds) {
         const std::string th1 = fmt::format("{:02X} ({})", f.th1, -f.divisor);
         const std::string actual = f.actual ? fmt::format("{:.2f}", *f.actual) : "-";
-        const std::string error = f.error_percent ? FormatPercent(*f.error_percent) : "-";
+        const std::string error = f.error_percent ? FormatErrorPercent(*f.error_percent) : "-";
         out += fmt::format("{:>7}  {:>7}  {:<11}  {:>12}  {:>8}  {}\n", f.speed, f.divisor, th1,
                            actual, error, f.status);
     }

@@ -48,6 +48,10 @@ BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_
 // outside the routine's 16 bits. Empty for a usable crystal.
 std::vector<std::string> CrystalWarnings(std::int32_t crystal);
 
+// An error percentage as the report and the crystal finder show it, signed
+// with two decimals ("+1.23%", "-0.50%"), and "0.00%" for none.
+std::string FormatErrorPercent(double percent);
+
 // The report as an aligned text table, each line ended by "\n"; figures
 // that mean nothing are shown as "-".
 std::string FormatBaudReport(const BaudReport& report);

@@ -1,6 +1,7 @@
 #include "crystal_finder.h"
 
 #include "baud_report.h"
+#include "serinit_listing.h"
 
 #include <algorithm>
 #include <array>
@@ -24,11 +25,7 @@ constexpr std::array<std::int32_t, 36> kStandardCrystals = {
 };
 
 static_assert(std::ranges::is_sorted(kStandardCrystals));
-static_assert(kStandardCrystals.back() / 384 <= 65535);
-
-std::string FormatPercent(double percent) {
-    return percent == 0.0 ? std::string("0.00%") : fmt::format("{:+.2f}%", percent);
-}
+static_assert(CrystalConstant(kStandardCrystals.back()) <= 65535);
 
 // "14.7456", "12", "3.579545": the frequency in MHz without trailing zeros.
 std::string Megahertz(std::int32_t crystal) {
@@ -101,7 +98,7 @@ std::string FormatCrystalMatches(const std::vector<std::int32_t>& speeds,
                        "worst error", "at speed");
     for (const CrystalMatch& m : matches) {
         out += fmt::format("{:>10}  {:>9}  {:>8}  {:>11}  {}\n", m.crystal, Megahertz(m.crystal),
-                           m.constant, FormatPercent(m.worst_error_percent), m.worst_speed);
+                           m.constant, FormatErrorPercent(m.worst_error_percent), m.worst_speed);
     }
     return out;
 }

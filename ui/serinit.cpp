@@ -137,9 +137,9 @@ QString InstalledFamily(const QStringList& families) {
     return families.front();
 }
 
-QFont DesignFont(const QStringList& families, QFont::StyleHint hint, int pixelSize) {
+QFont DesignFont(const QString& family, QFont::StyleHint hint, int pixelSize) {
     QFont font;
-    font.setFamily(InstalledFamily(families));
+    font.setFamily(family);
     font.setStyleHint(hint);
     font.setPixelSize(pixelSize);
     return font;
@@ -154,7 +154,10 @@ QRect Scaled(const QRect& r, double scale) {
 
 } // namespace
 
-TMainFrm::TMainFrm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TMainFrm>()) {
+TMainFrm::TMainFrm(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TMainFrm>()),
+      windowFamily_(InstalledFamily(kWindowFontFamilies)),
+      listFamily_(InstalledFamily(kListFontFamilies)) {
     // The fonts are set before the controls exist, so that each control lays
     // out its text once, in the design's font.
     static std::once_flag accessibleFactory;
@@ -233,10 +236,10 @@ void TMainFrm::ExitBtnClick(QObject* /*Sender*/) {
 QFont TMainFrm::ApplyFonts(qreal logicalDpiY) {
     // The design's 11-pixel fonts, scaled by the screen's dots per inch.
     const int pixels = window_rules::FontPixels(logicalDpiY);
-    const QFont windowFont = DesignFont(kWindowFontFamilies, QFont::SansSerif, pixels);
+    const QFont windowFont = DesignFont(windowFamily_, QFont::SansSerif, pixels);
     setFont(windowFont);
     if (Serinit_ASM_LST != nullptr) {
-        Serinit_ASM_LST->setFont(DesignFont(kListFontFamilies, QFont::TypeWriter, pixels));
+        Serinit_ASM_LST->setFont(DesignFont(listFamily_, QFont::TypeWriter, pixels));
     }
     return windowFont;
 }

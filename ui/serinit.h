@@ -76,6 +76,10 @@ private:
     std::optional<QString> JudgeTypedText(const QString& typed);
 
     std::unique_ptr<Ui::TMainFrm> ui_;
+    // The installed families the window's and the list's fonts use, chosen
+    // once: every later font change only rescales them.
+    QString windowFamily_;
+    QString listFamily_;
     QStringList shownLines_; // the lines of the last listing shown
     struct DesignRect {
         QWidget* widget;

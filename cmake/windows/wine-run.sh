@@ -5,9 +5,10 @@
 # make it wait for them until the test's timeout.
 out=$(mktemp) || exit 1
 err=$(mktemp) || exit 1
+trap 'rm -f "$out" "$err"' EXIT
+trap 'exit 143' TERM
 wine "$@" >"$out" 2>"$err" </dev/null
 status=$?
 cat "$out"
 cat "$err" >&2
-rm -f "$out" "$err"
 exit $status

@@ -8,17 +8,13 @@ set -euo pipefail
 deb=$1
 app_id=$2
 license=$3
+source "$(dirname "$0")/common.sh"
 scratch=$(mktemp -d)
-pid=""
 cleanup() {
-    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
+    stop_started
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-fail() {
-    echo "$*" >&2
-    exit 1
-}
 
 version=$(dpkg-deb -f "$deb" Version)
 [[ $version == 1.0.0.0 ]] || fail "wrong version: $version"
@@ -72,16 +68,5 @@ installed="$root/usr/bin/$program"
 
 [[ $("$root/usr/bin/vantorel-cli" --version) == "vantorel-cli 1.0.0.0" ]] || fail "vantorel-cli --version"
 
-QT_QPA_PLATFORM=offscreen "$installed" 2>"$scratch/stderr" &
-pid=$!
-sleep 3
-if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid" || true
-    echo "the unpacked program did not stay up:" >&2
-    cat "$scratch/stderr" >&2
-    exit 1
-fi
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-pid=""
+stays_up "$installed" "$scratch/stderr"
 echo "package contents: ok ($(basename "$deb"))"

@@ -6,13 +6,10 @@
 # Usage: check_deb_install.sh DEB
 set -euo pipefail
 deb=$(realpath "$1")
+source "$(dirname "$0")/common.sh"
 skip() {
     echo "skipped: $*"
     exit 77
-}
-fail() {
-    echo "$*" >&2
-    exit 1
 }
 [[ $(id -u) -eq 0 ]] || skip "installing a package needs root"
 
@@ -25,9 +22,8 @@ if dpkg-query -W -f='${Status}' vantorel 2>/dev/null | grep -q "ok installed"; t
 fi
 
 scratch=$(mktemp -d)
-pid=""
 cleanup() {
-    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
+    stop_started
     rm -rf "$scratch"
     if dpkg-query -W vantorel >/dev/null 2>&1; then
         env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y -q vantorel >/dev/null ||
@@ -61,16 +57,7 @@ done
 grep -qF -- "--crystals-for=LIST" "$scratch/vantorel-cli.txt" || fail "man vantorel-cli lacks --crystals-for"
 grep -qF "xvfb-run -a vantorel" "$scratch/vantorel.txt" || fail "man vantorel lacks the way to start it without a display"
 
-QT_QPA_PLATFORM=offscreen vantorel 2>"$scratch/stderr" &
-pid=$!
-sleep 3
-if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid" || true
-    fail "the installed program did not stay up: $(cat "$scratch/stderr")"
-fi
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-pid=""
+stays_up vantorel "$scratch/stderr"
 
 env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y -q vantorel >/dev/null
 [[ ! -e /usr/bin/vantorel && ! -e /usr/share/man/man1/vantorel-cli.1.gz ]] ||
