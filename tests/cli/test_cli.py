@@ -38,8 +38,16 @@ posix_only = unittest.skipIf(WINDOWS, "POSIX file semantics")
 def run(*args, stdout=subprocess.PIPE, **kwargs):
     env = dict(os.environ)
     env.setdefault("WINEDEBUG", "-all")  # wine's own notes would mix with stderr
-    return subprocess.run([*LAUNCHER, CLI, *args], stdout=stdout, stderr=subprocess.PIPE,
-                          env=env, timeout=60, **kwargs)
+    for _ in range(3):
+        r = subprocess.run([*LAUNCHER, CLI, *args], stdout=stdout, stderr=subprocess.PIPE,
+                           env=env, timeout=60, **kwargs)
+        # The program says why on standard error whenever it fails. A failure
+        # without a word under a launcher is the launcher not starting it:
+        # wine, now and then, among many starts at once. That start is tried
+        # again; without a launcher every result counts as it is.
+        if not (LAUNCHER and r.returncode != 0 and not r.stderr and not r.stdout):
+            return r
+    return r
 
 
 def run_all(arg_lists):
