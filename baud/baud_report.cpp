@@ -3,9 +3,9 @@
 #include "rounding.h"
 #include "serinit_listing.h"
 
+#include <charconv>
 #include <cmath>
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
+#include <cstdio>
 
 namespace vantorel {
 namespace {
@@ -19,7 +19,26 @@ bool ConstantFits16Bits(std::int32_t constant) {
     return constant >= 0 && constant <= 65535;
 }
 
+// printf rather than {fmt}: the page in the browser links this library,
+// and {fmt} alone would be most of its size. Both print the double's exact
+// value correctly rounded, so the texts are the same.
+std::string TwoDecimals(const char* format, double value) {
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, format, value);
+    return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+}
+
 } // namespace
+
+std::optional<std::int32_t> ParseSpeed(std::string_view text) {
+    std::int32_t value = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || stop != end || value < 1 || value > 65535) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 const std::vector<std::int32_t>& DefaultSpeeds() {
     static const std::vector<std::int32_t> speeds = {300,   600,   1200,  2400,  4800, 9600,
@@ -28,7 +47,21 @@ const std::vector<std::int32_t>& DefaultSpeeds() {
 }
 
 std::string FormatErrorPercent(double percent) {
-    return percent == 0.0 ? std::string("0.00%") : fmt::format("{:+.2f}%", percent);
+    return percent == 0.0 ? std::string("0.00%") : TwoDecimals("%+.2f%%", percent);
+}
+
+std::string FormatTh1(const SpeedFigures& figures) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text{kHex[(figures.th1 >> 4) & 0xF], kHex[figures.th1 & 0xF]};
+    return text + " (" + std::to_string(-figures.divisor) + ")";
+}
+
+std::string FormatActualRate(const SpeedFigures& figures) {
+    return figures.actual ? TwoDecimals("%.2f", *figures.actual) : std::string("-");
+}
+
+std::string FormatSpeedError(const SpeedFigures& figures) {
+    return figures.error_percent ? FormatErrorPercent(*figures.error_percent) : std::string("-");
 }
 
 BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_t>& speeds) {
@@ -68,50 +101,15 @@ BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_
 std::vector<std::string> CrystalWarnings(std::int32_t crystal) {
     std::vector<std::string> warnings;
     if (crystal <= 0) {
-        warnings.push_back(fmt::format("the crystal {} Hz is not a positive frequency", crystal));
+        warnings.push_back("the crystal " + std::to_string(crystal) +
+                           " Hz is not a positive frequency");
     }
     const std::int32_t constant = CrystalConstant(crystal);
     if (!ConstantFits16Bits(constant)) {
-        warnings.push_back(fmt::format(
-            "the constant {} (crystal / 384) does not fit the routine's 16 bits", constant));
+        warnings.push_back("the constant " + std::to_string(constant) +
+                           " (crystal / 384) does not fit the routine's 16 bits");
     }
     return warnings;
-}
-
-std::string FormatBaudReport(const BaudReport& report) {
-    std::string out =
-        fmt::format("crystal {} Hz, constant {} (crystal / 384); timer 1 in mode 2, SMOD 0\n",
-                    report.crystal, report.constant);
-    out += fmt::format("{:>7}  {:>7}  {:<11}  {:>12}  {:>8}  {}\n", "speed", "divisor", "TH1",
-                       "actual", "error", "status");
-    for (const SpeedFigures& f : report.speeds) {
-        const std::string th1 = fmt::format("{:02X} ({})", f.th1, -f.divisor);
-        const std::string actual = f.actual ? fmt::format("{:.2f}", *f.actual) : "-";
-        const std::string error = f.error_percent ? FormatErrorPercent(*f.error_percent) : "-";
-        out += fmt::format("{:>7}  {:>7}  {:<11}  {:>12}  {:>8}  {}\n", f.speed, f.divisor, th1,
-                           actual, error, f.status);
-    }
-    return out;
-}
-
-std::string FormatBaudReportJson(const BaudReport& report) {
-    const auto number_or_null = [](const std::optional<double>& value) {
-        return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-    };
-    nlohmann::ordered_json speeds = nlohmann::ordered_json::array();
-    for (const SpeedFigures& f : report.speeds) {
-        speeds.push_back({{"speed", f.speed},
-                          {"divisor", f.divisor},
-                          {"th1", f.th1},
-                          {"actual", number_or_null(f.actual)},
-                          {"error_percent", number_or_null(f.error_percent)},
-                          {"status", f.status}});
-    }
-    const nlohmann::ordered_json object = {{"crystal", report.crystal},
-                                           {"constant", report.constant},
-                                           {"constant_fits_16_bits", report.constant_fits_16_bits},
-                                           {"speeds", std::move(speeds)}};
-    return object.dump(2) + "\n";
 }
 
 } // namespace vantorel

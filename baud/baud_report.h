@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantorel {
@@ -34,6 +35,13 @@ struct BaudReport {
     std::vector<SpeedFigures> speeds;
 };
 
+// What ParseSpeed accepts, for messages about a word it refused.
+inline constexpr std::string_view kSpeedRule = "speeds are whole numbers from 1 to 65535";
+
+// A speed as a user writes it: a decimal whole number from 1 to 65535 with
+// nothing before or after it; empty for anything else.
+std::optional<std::int32_t> ParseSpeed(std::string_view text);
+
 // The speeds reported when none are asked for.
 const std::vector<std::int32_t>& DefaultSpeeds();
 
@@ -52,12 +60,11 @@ std::vector<std::string> CrystalWarnings(std::int32_t crystal);
 // with two decimals ("+1.23%", "-0.50%"), and "0.00%" for none.
 std::string FormatErrorPercent(double percent);
 
-// The report as an aligned text table, each line ended by "\n"; figures
-// that mean nothing are shown as "-".
-std::string FormatBaudReport(const BaudReport& report);
-
-// The report as one JSON object (see the README for its shape), with "\n";
-// figures that mean nothing are null.
-std::string FormatBaudReportJson(const BaudReport& report);
+// The cells of one report row as every front end shows them: TH1 in hex
+// with the divisor it holds ("FD (-3)"), the actual rate with two decimals
+// ("9600.00") and the error ("+1.23%"); "-" for a figure that means nothing.
+std::string FormatTh1(const SpeedFigures& figures);
+std::string FormatActualRate(const SpeedFigures& figures);
+std::string FormatSpeedError(const SpeedFigures& figures);
 
 } // namespace vantorel

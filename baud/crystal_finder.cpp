@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fmt/format.h>
-#include <fmt/ranges.h>
-#include <nlohmann/json.hpp>
 
 namespace vantorel {
 namespace {
@@ -24,24 +21,20 @@ constexpr std::array<std::int32_t, 36> kStandardCrystals = {
     16000000, 16384000, 18432000, 19660800, 20000000, 22118400, 24000000, 24576000, 25000000,
 };
 
-static_assert(std::ranges::is_sorted(kStandardCrystals));
+// Classic algorithms rather than std::ranges throughout: Emscripten's libc++
+// (the page in the browser) does not have the ranges ones yet.
+static_assert(std::is_sorted(kStandardCrystals.begin(), kStandardCrystals.end()));
 static_assert(CrystalConstant(kStandardCrystals.back()) <= 65535);
 
-// "14.7456", "12", "3.579545": the frequency in MHz without trailing zeros.
-std::string Megahertz(std::int32_t crystal) {
-    std::string text = fmt::format("{}.{:06}", crystal / 1000000, crystal % 1000000);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') {
-        text.pop_back();
-    }
-    return text;
-}
-
-std::string JoinSpeeds(const std::vector<std::int32_t>& speeds) {
-    return fmt::format("{}", fmt::join(speeds, ", "));
-}
-
 } // namespace
+
+std::string FormatMegahertz(std::int32_t crystal) {
+    std::string fraction = std::to_string(crystal % 1000000);
+    fraction.insert(0, 6 - fraction.size(), '0');
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    std::string text = std::to_string(crystal / 1000000);
+    return fraction.empty() ? text : text + "." + fraction;
+}
 
 std::span<const std::int32_t> StandardCrystals() {
     return kStandardCrystals;
@@ -55,8 +48,8 @@ std::vector<CrystalMatch> FindCrystals(const std::vector<std::int32_t>& speeds) 
     std::vector<Candidate> candidates;
     for (const std::int32_t crystal : kStandardCrystals) {
         const BaudReport report = ComputeBaudReport(crystal, speeds);
-        const bool all_ok = std::ranges::all_of(
-            report.speeds, [](const SpeedFigures& f) { return f.status == "ok"; });
+        const bool all_ok = std::all_of(report.speeds.begin(), report.speeds.end(),
+                                        [](const SpeedFigures& f) { return f.status == "ok"; });
         if (!all_ok) {
             continue;
         }
@@ -75,7 +68,9 @@ std::vector<CrystalMatch> FindCrystals(const std::vector<std::int32_t>& speeds) 
         }
         candidates.push_back(candidate);
     }
-    std::ranges::stable_sort(candidates, {}, &Candidate::exact_worst);
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const Candidate& a, const Candidate& b) { return a.exact_worst < b.exact_worst; });
 
     std::vector<CrystalMatch> matches;
     matches.reserve(candidates.size());
@@ -83,38 +78,6 @@ std::vector<CrystalMatch> FindCrystals(const std::vector<std::int32_t>& speeds) 
         matches.push_back(c.match);
     }
     return matches;
-}
-
-std::string FormatCrystalMatches(const std::vector<std::int32_t>& speeds,
-                                 const std::vector<CrystalMatch>& matches) {
-    std::string out = fmt::format("standard crystals for {} baud within {:.2f}%, best first; "
-                                  "timer 1 in mode 2, SMOD 0\n",
-                                  JoinSpeeds(speeds), kOkLimitPercent);
-    if (matches.empty()) {
-        out += "none\n";
-        return out;
-    }
-    out += fmt::format("{:>10}  {:>9}  {:>8}  {:>11}  {}\n", "crystal", "MHz", "constant",
-                       "worst error", "at speed");
-    for (const CrystalMatch& m : matches) {
-        out += fmt::format("{:>10}  {:>9}  {:>8}  {:>11}  {}\n", m.crystal, Megahertz(m.crystal),
-                           m.constant, FormatErrorPercent(m.worst_error_percent), m.worst_speed);
-    }
-    return out;
-}
-
-std::string FormatCrystalMatchesJson(const std::vector<std::int32_t>& speeds,
-                                     const std::vector<CrystalMatch>& matches) {
-    nlohmann::ordered_json crystals = nlohmann::ordered_json::array();
-    for (const CrystalMatch& m : matches) {
-        crystals.push_back({{"crystal", m.crystal},
-                            {"constant", m.constant},
-                            {"worst_speed", m.worst_speed},
-                            {"worst_error_percent", m.worst_error_percent}});
-    }
-    const nlohmann::ordered_json object = {
-        {"speeds", speeds}, {"limit_percent", kOkLimitPercent}, {"crystals", std::move(crystals)}};
-    return object.dump(2) + "\n";
 }
 
 } // namespace vantorel

@@ -24,13 +24,7 @@ std::span<const std::int32_t> StandardCrystals();
 // smallest worst error before rounding, then the lower frequency.
 std::vector<CrystalMatch> FindCrystals(const std::vector<std::int32_t>& speeds);
 
-// The matches as an aligned text table, each line ended by "\n"; a line
-// saying so when there are none.
-std::string FormatCrystalMatches(const std::vector<std::int32_t>& speeds,
-                                 const std::vector<CrystalMatch>& matches);
-
-// The same as one JSON object (see the README for its shape), with "\n".
-std::string FormatCrystalMatchesJson(const std::vector<std::int32_t>& speeds,
-                                     const std::vector<CrystalMatch>& matches);
+// A crystal in MHz without trailing zeros: "14.7456", "12", "3.579545".
+std::string FormatMegahertz(std::int32_t crystal);
 
 } // namespace vantorel

@@ -4,7 +4,6 @@
 #include "serinit_listing.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 namespace vantorel {
@@ -38,14 +37,12 @@ std::vector<std::int32_t> ParseSpeedList(std::string_view list, std::string_view
     while (true) {
         const std::size_t comma = list.find(',');
         const std::string_view item = list.substr(0, comma);
-        std::int32_t value = 0;
-        const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
-        if (item.empty() || ec != std::errc() || end != item.data() + item.size() || value < 1 ||
-            value > 65535) {
-            Fail("invalid speed " + Quoted(item) + " in " + std::string(option) +
-                 ": speeds are whole numbers from 1 to 65535, separated by commas");
+        const std::optional<std::int32_t> value = ParseSpeed(item);
+        if (!value) {
+            Fail("invalid speed " + Quoted(item) + " in " + std::string(option) + ": " +
+                 std::string(kSpeedRule) + ", separated by commas");
         }
-        speeds.push_back(value);
+        speeds.push_back(*value);
         if (comma == std::string_view::npos) {
             return speeds;
         }

@@ -5,6 +5,7 @@
 #include "atomic_file.h"
 #include "baud_report.h"
 #include "crystal_finder.h"
+#include "report_text.h"
 #include "serinit_listing.h"
 
 #include <algorithm>
