@@ -74,6 +74,12 @@ void CheckText(std::string_view text) {
     if (first.value != second.value || first.message != second.message) {
         Fail("two conversions disagree", text);
     }
+    if (vantorel::TryParseCrystalText(text) != first.value) {
+        Fail("the conversion without exceptions disagrees", text);
+    }
+    if (!first.value && vantorel::ConversionFailureMessage(text) != first.message) {
+        Fail("the failure message without exceptions differs", text);
+    }
     if (!first.value) {
         const std::string expected = "'" + std::string(text) + "' is not a valid integer value";
         if (first.message != expected) {
@@ -106,6 +112,9 @@ void CheckText(std::string_view text) {
     }
     if (!(listing == BuildSerinitListing(text))) {
         Fail("same text, different listing", text);
+    }
+    if (!(listing == vantorel::SerinitListingFor(*first.value))) {
+        Fail("the listing of the value differs from the listing of the text", text);
     }
 }
 

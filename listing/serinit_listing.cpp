@@ -13,15 +13,6 @@ constexpr std::uint64_t kHexMultiplyLimit = 0x0FFFFFFF;
 constexpr std::uint64_t kMaxPositive = 2147483647;
 constexpr std::uint64_t kMaxNegativeMagnitude = 2147483648;
 
-[[noreturn]] void ThrowNotAnInteger(std::string_view text) {
-    std::string message;
-    message.reserve(text.size() + 32);
-    message += '\'';
-    message += text;
-    message += "' is not a valid integer value";
-    throw EConvertError(message);
-}
-
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -184,18 +175,39 @@ static_assert(kFixedLength + 2 * 8 <= std::numeric_limits<std::uint16_t>::max())
 
 } // namespace
 
-std::int32_t ParseCrystalText(std::string_view text) {
+std::string ConversionFailureMessage(std::string_view text) {
+    std::string message;
+    message.reserve(text.size() + 32);
+    message += '\'';
+    message += text;
+    message += "' is not a valid integer value";
+    return message;
+}
+
+std::optional<std::int32_t> TryParseCrystalText(std::string_view text) noexcept {
     std::int32_t value = 0;
     if (!TryParse(text, value)) {
-        ThrowNotAnInteger(text);
+        return std::nullopt;
     }
     return value;
 }
 
+std::int32_t ParseCrystalText(std::string_view text) {
+    const std::optional<std::int32_t> value = TryParseCrystalText(text);
+    if (!value) {
+        throw EConvertError(ConversionFailureMessage(text));
+    }
+    return *value;
+}
+
 SerinitListing BuildSerinitListing(std::string_view crystal_text) {
+    return SerinitListingFor(ParseCrystalText(crystal_text));
+}
+
+SerinitListing SerinitListingFor(std::int32_t crystal) {
     // Signed division truncates toward zero, so -383 gives 0 and never "-0";
     // dividing INT32_MIN by 384 cannot overflow.
-    const std::int32_t constant = CrystalConstant(ParseCrystalText(crystal_text));
+    const std::int32_t constant = CrystalConstant(crystal);
     std::array<char, 16> buffer{};
     const auto converted = std::to_chars(buffer.data(), buffer.data() + buffer.size(), constant);
     const std::string_view digits(buffer.data(),

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -111,7 +112,7 @@ public:
     }
 
 private:
-    friend SerinitListing BuildSerinitListing(std::string_view);
+    friend SerinitListing SerinitListingFor(std::int32_t);
     SerinitListing() = default;
 
     std::string text_;                                   // all lines back to back
@@ -124,6 +125,14 @@ private:
 // Throws EConvertError with "'<text>' is not a valid integer value" for
 // anything else; the text is quoted exactly as given.
 std::int32_t ParseCrystalText(std::string_view text);
+
+// The same conversion without an exception: the value, or nothing where
+// ParseCrystalText throws.
+std::optional<std::int32_t> TryParseCrystalText(std::string_view text) noexcept;
+
+// The message of the EConvertError for `text`:
+// "'<text>' is not a valid integer value", the text quoted exactly.
+std::string ConversionFailureMessage(std::string_view text);
 
 // The divisor of the crystal frequency in serinit: 12 oscillator periods per
 // machine cycle times 32, timer 1's baud-rate divisor.
@@ -138,5 +147,9 @@ constexpr std::int32_t CrystalConstant(std::int32_t crystal) noexcept {
 // Builds the whole 19-line listing for a crystal text, or throws the
 // EConvertError of ParseCrystalText; no other failure, no side effects.
 SerinitListing BuildSerinitListing(std::string_view crystal_text);
+
+// The listing for a crystal value that has already been converted; the
+// same lines as BuildSerinitListing of its text.
+SerinitListing SerinitListingFor(std::int32_t crystal);
 
 } // namespace vantorel

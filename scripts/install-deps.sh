@@ -3,12 +3,14 @@
 # present. Runs apt-get as root, through sudo when started by another user.
 # Safe to run again.
 #
-# Usage: install-deps.sh [run|test|windows]
+# Usage: install-deps.sh [run|test|windows|web]
 #   run      what building and running both programs needs
 #   test     that, and what the tests, the sanitizer and fuzzing runs and the
 #            benchmarks need (the default)
 #   windows  what cross-building the Windows programs, testing them under
 #            wine and packaging them needs
+#   web      what building the page with Emscripten and testing it in
+#            headless Chromium needs (npm too, unless one is on PATH)
 set -euo pipefail
 
 set_name=${1:-test}
@@ -40,12 +42,27 @@ windows_packages=(
     xvfb xauth xdotool nsis
 )
 
+web_packages=(
+    cmake ninja-build g++ nlohmann-json3-dev libfmt-dev
+    # the page's compiler (it brings clang, lld, binaryen and node)
+    emscripten
+    # the browser, its driver and Python's binding to it; fonts for the
+    # screenshots
+    chromium chromium-driver python3 python3-selenium fonts-liberation fonts-dejavu-core
+)
+# axe-core comes from npm. A machine whose node and npm come from elsewhere
+# keeps them: Debian's npm could conflict with that npm.
+if ! command -v npm >/dev/null; then
+    web_packages+=(npm)
+fi
+
 case $set_name in
 run) packages=("${run_packages[@]}") ;;
 test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
 windows) packages=("${windows_packages[@]}") ;;
+web) packages=("${web_packages[@]}") ;;
 *)
-    echo "usage: $0 [run|test|windows]" >&2
+    echo "usage: $0 [run|test|windows|web]" >&2
     exit 2
     ;;
 esac

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,9 +14,12 @@
 namespace {
 
 using vantorel::BuildSerinitListing;
+using vantorel::ConversionFailureMessage;
 using vantorel::EConvertError;
 using vantorel::ParseCrystalText;
 using vantorel::SerinitListing;
+using vantorel::SerinitListingFor;
+using vantorel::TryParseCrystalText;
 
 // Checks both the exception type and its exact message, the way the error
 // display will show it.
@@ -176,6 +180,22 @@ TEST(ParseCrystalText, RejectsWithTheExactMessage) {
     for (const auto& text : kRejected) {
         SCOPED_TRACE("text: \"" + text + "\"");
         ExpectConvertError([&] { ParseCrystalText(text); }, Message(text));
+    }
+}
+
+// The conversion without exceptions (the page in the browser uses it) must
+// accept and refuse exactly what the throwing one does, with the same
+// message, and give the same listing.
+TEST(TryParseCrystalText, AgreesWithTheThrowingConversion) {
+    for (const auto& c : kAccepted) {
+        SCOPED_TRACE("text: \"" + c.text + "\"");
+        EXPECT_EQ(TryParseCrystalText(c.text), std::optional<std::int32_t>(c.value));
+        EXPECT_EQ(SerinitListingFor(c.value), BuildSerinitListing(c.text));
+    }
+    for (const auto& text : kRejected) {
+        SCOPED_TRACE("text: \"" + text + "\"");
+        EXPECT_EQ(TryParseCrystalText(text), std::nullopt);
+        EXPECT_EQ(ConversionFailureMessage(text), Message(text));
     }
 }
 

@@ -1,0 +1,460 @@
+"""Drives the built page in headless Chromium as a person would (typing,
+clicking, the keyboard) and checks what it shows against vantorel-cli, the
+listing's golden file and the accessibility checker axe-core.
+
+Environment: VANTOREL_PAGE, the page; VANTOREL_CLI, a native vantorel-cli;
+AXE_JS, axe.min.js; SCREENSHOT_DIR, where the screenshots go.
+Needs python3-selenium and chromium-driver (Debian's /usr/bin/python3).
+"""
+
+import json
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+PAGE = Path(os.environ["VANTOREL_PAGE"]).resolve()
+CLI = os.environ["VANTOREL_CLI"]
+AXE_JS = Path(os.environ["AXE_JS"])
+SCREENSHOT_DIR = Path(os.environ.get("SCREENSHOT_DIR", tempfile.gettempdir()))
+GOLDEN = Path(__file__).resolve().parent.parent / "golden" / "serinit_11059200.asm"
+COMMON_SPEEDS = [300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600]
+
+driver = None
+downloads = None
+
+
+def setUpModule():
+    global driver, downloads
+    downloads = tempfile.TemporaryDirectory()
+    options = webdriver.ChromeOptions()
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                     "--window-size=1280,800", "--hide-scrollbars"):
+        options.add_argument(argument)
+    options.add_experimental_option("prefs", {
+        "download.default_directory": downloads.name,
+        "download.prompt_for_download": False,
+    })
+    # Every request the browser makes, for the test that the page makes none.
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.execute_cdp_cmd("Browser.grantPermissions",
+                           {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+
+
+def tearDownModule():
+    driver.quit()
+    downloads.cleanup()
+
+
+def cli(*args):
+    return subprocess.run([CLI, *args], capture_output=True, timeout=30)
+
+
+def cli_listing(text, crlf=False):
+    r = cli(*(["--crlf"] if crlf else []), "--", text)
+    assert r.returncode == 0, r.stderr
+    return r.stdout.decode()
+
+
+def open_page(address=""):
+    # A page that is already open would only see a new address as a jump
+    # within itself; about:blank in between makes every open a fresh load.
+    driver.get("about:blank")
+    driver.get(PAGE.as_uri() + address)
+    WebDriverWait(driver, 20).until(
+        lambda d: d.execute_script("return document.documentElement.dataset.ready === 'true'"))
+
+
+def by_id(name):
+    return driver.find_element(By.ID, name)
+
+
+def type_crystal(text):
+    field = by_id("crystal")
+    field.send_keys(Keys.CONTROL, "a")
+    field.send_keys(Keys.DELETE)
+    if text:
+        field.send_keys(text)
+
+
+def text_of(name):
+    return driver.execute_script("return document.getElementById(arguments[0]).textContent", name)
+
+
+def table_rows(table):
+    """The rows of a table's body as lists of cell texts, as a screen reader
+    reads them (hidden status words included)."""
+    return driver.execute_script(
+        "return [...document.getElementById(arguments[0]).tBodies[0].rows]"
+        ".map(r => [...r.cells].map(c => c.textContent.trim()))", table)
+
+
+def error_text(percent):
+    return "0.00%" if percent == 0 else f"{percent:+.2f}%"
+
+
+class Listing(unittest.TestCase):
+    def test_typed_texts_give_the_listing_byte_for_byte(self):
+        open_page()
+        for text in ["11059200", "768", "384", "383", "0", "00", "-383", "-800", "$180",
+                     "x180", "0x180", "X180", "0XA8C000", "$a8c000", "+768", "  768",
+                     "$FFFFFFFF", "$80000000", "2147483647", "-2147483648", "33000000"]:
+            with self.subTest(text=text):
+                type_crystal(text)
+                self.assertEqual(text_of("listing"), cli_listing(text))
+                self.assertTrue(by_id("listing").is_displayed())
+        type_crystal("11059200")
+        self.assertEqual((text_of("listing")).encode(), GOLDEN.read_bytes())
+
+    def test_texts_that_do_not_convert_show_the_error_box_text(self):
+        open_page()
+        for text in ["12ab", "-", "   ", "$", "0x", "768 ", "-$10", "2147483648", "1e6", "12\"3", "C:\\x",
+                     "$123456789", "١٢", "Ω"]:
+            with self.subTest(text=text):
+                type_crystal(text)
+                r = cli("--", text)
+                self.assertEqual(r.returncode, 1)
+                message = r.stderr.decode().removeprefix("vantorel-cli: ").rstrip("\n")
+                self.assertEqual(text_of("crystal-status"), message)
+                self.assertEqual(text_of("crystal-status"),
+                                 f"'{text}' is not a valid integer value.")
+                self.assertFalse(by_id("listing").is_displayed())
+                self.assertFalse(by_id("report").is_displayed())
+                self.assertEqual(by_id("crystal").get_attribute("aria-invalid"), "true")
+        # The message is announced where it appears.
+        self.assertEqual(by_id("crystal-status").get_attribute("aria-live"), "polite")
+
+    def test_an_empty_field_invites_instead_of_failing(self):
+        open_page("#crystal=768")
+        type_crystal("")
+        self.assertIn("Type your board's crystal frequency", text_of("crystal-status"))
+        self.assertNotIn("valid integer", text_of("crystal-status"))
+        self.assertEqual(by_id("crystal").get_attribute("aria-invalid"), "false")
+        self.assertFalse(by_id("listing").is_displayed())
+
+    def test_enter_recalculates_without_changing_the_field(self):
+        open_page()
+        by_id("crystal").send_keys("768", Keys.ENTER)
+        self.assertEqual(by_id("crystal").get_attribute("value"), "768")
+        self.assertEqual(text_of("listing"), cli_listing("768"))
+
+    def test_the_command_lines_warnings(self):
+        open_page()
+        for text in ["0", "-800", "33000000", "$FFFFFFFF", "11059200"]:
+            with self.subTest(text=text):
+                type_crystal(text)
+                r = cli("--", text)
+                expected = [line.removeprefix("vantorel-cli: warning: ")
+                            for line in r.stderr.decode().splitlines()]
+                shown = driver.execute_script(
+                    "return [...document.querySelectorAll('#warnings li')].map(l => l.textContent)")
+                self.assertEqual(shown, ["Warning: " + w for w in expected])
+
+
+class BaudReport(unittest.TestCase):
+    def test_cells_agree_with_the_command_line(self):
+        open_page()
+        for crystal in ["11059200", "12000000", "14745600", "1000000", "9830400", "25000000",
+                        "3579545", "$A8C000", "1", "0", "-800", "33000000", "2147483647"]:
+            with self.subTest(crystal=crystal):
+                type_crystal(crystal)
+                report = json.loads(cli("--baud", "--json", "--", crystal).stdout)
+                table = cli("--baud", "--", crystal).stdout.decode().splitlines()[2:]
+                rows = table_rows("report")
+                self.assertEqual(len(rows), len(report["speeds"]))
+                for row, figures, line in zip(rows, report["speeds"], table):
+                    # The text table's words: speed, divisor, TH1 as "FD (-3)",
+                    # actual, error and status.
+                    words = line.split()
+                    self.assertEqual(row, [words[0], words[1], " ".join(words[2:4]), *words[4:]])
+                    self.assertEqual(row[0], str(figures["speed"]))
+                    self.assertEqual(row[1], str(figures["divisor"]))
+                    self.assertTrue(row[2].startswith(f"{figures['th1']:02X} "))
+                    if figures["actual"] is None:
+                        self.assertEqual(row[3:5], ["-", "-"])
+                    else:
+                        self.assertEqual(row[3], f"{figures['actual']:.2f}")
+                        self.assertEqual(row[4], error_text(figures["error_percent"]))
+                    self.assertEqual(row[5], figures["status"])
+                    status_class = driver.execute_script(
+                        "return document.querySelector('#report tbody').rows[arguments[0]]"
+                        ".cells[5].className", rows.index(row))
+                    self.assertIn("st-" + figures["status"], status_class)
+
+    def test_chart_cells_agree_with_the_command_line_and_mark_the_crystal(self):
+        open_page("#crystal=11059200")
+        rows = driver.execute_script(
+            "return [...document.querySelector('#chart tbody').rows].map(r => ({"
+            "crystal: r.dataset.crystal, yours: r.classList.contains('yours'),"
+            "current: r.getAttribute('aria-current'),"
+            "cells: [...r.cells].slice(1).map(c => [c.className, c.textContent])}))")
+        self.assertEqual(len(rows), 36)
+        self.assertEqual([r["crystal"] for r in rows if r["yours"]], ["11059200"])
+        self.assertEqual([r["current"] for r in rows if r["yours"]], ["true"])
+        for row in rows[::5] + [rows[-1]]:
+            report = json.loads(cli("--baud", "--json", row["crystal"]).stdout)
+            for (cls, text), figures in zip(row["cells"], report["speeds"]):
+                # Colour by class, and the error and status as text.
+                self.assertEqual(cls, "st-" + figures["status"])
+                self.assertTrue(text.startswith(error_text(figures["error_percent"]) + " "))
+                self.assertTrue(text.endswith(" " + figures["status"]), text)
+
+        # A crystal that is no standard one gets a row of its own, in order.
+        type_crystal("11059201")
+        crystals = driver.execute_script(
+            "return [...document.querySelectorAll('#chart tbody tr')].map(r => r.dataset.crystal)")
+        self.assertEqual(len(crystals), 37)
+        self.assertEqual(crystals[crystals.index("11059201") - 1], "11059200")
+        marked = driver.find_elements(By.CSS_SELECTOR, "#chart tr.yours")
+        self.assertEqual([m.get_attribute("data-crystal") for m in marked], ["11059201"])
+        # One the routine cannot serve, or a bad text, marks nothing.
+        for text in ["33000000", "12ab"]:
+            type_crystal(text)
+            self.assertEqual(driver.find_elements(By.CSS_SELECTOR, "#chart tr.yours"), [])
+            self.assertEqual(len(driver.find_elements(By.CSS_SELECTOR, "#chart tbody tr")), 36)
+
+
+class CrystalFinder(unittest.TestCase):
+    def choose(self, toggles, other):
+        for box in driver.find_elements(By.CSS_SELECTOR, "#speed-toggles input"):
+            if box.is_selected() != (int(box.get_attribute("value")) in toggles):
+                box.click()
+        field = by_id("other-speeds")
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys(Keys.DELETE)
+        if other:
+            field.send_keys(other)
+
+    def test_rows_agree_with_the_command_line(self):
+        open_page()
+        for toggles, other, speeds in [
+            ([9600], "", [9600]),
+            ([9600, 19200, 38400], "", [9600, 19200, 38400]),
+            ([1200, 2400, 4800], "", [1200, 2400, 4800]),
+            ([300], "31250", [300, 31250]),
+            ([], "62500, 125", [125, 62500]),
+            ([9600], "9600 250", [250, 9600]),
+            (COMMON_SPEEDS, "", COMMON_SPEEDS),
+            ([], "65535", [65535]),
+        ]:
+            with self.subTest(speeds=speeds):
+                self.choose(toggles, other)
+                listed = ",".join(map(str, speeds))
+                found = json.loads(cli("--crystals-for=" + listed, "--json").stdout)["crystals"]
+                text = cli("--crystals-for=" + listed).stdout.decode().splitlines()[2:]
+                rows = table_rows("finder")
+                self.assertEqual(len(rows), len(found))
+                for row, match, line in zip(rows, found, text):
+                    self.assertEqual(row, line.split())
+                    self.assertEqual(row[0], str(match["crystal"]))
+                    self.assertEqual(row[2], str(match["constant"]))
+                    self.assertEqual(row[3], error_text(match["worst_error_percent"]))
+                    self.assertEqual(row[4], str(match["worst_speed"]))
+                self.assertIn(listed.replace(",", ", "), text_of("finder-caption"))
+                self.assertIn("none" if not found else f"{len(found)} ", text_of("finder-count"))
+
+    def test_a_word_that_is_no_speed_is_named(self):
+        open_page()
+        for word in ["0", "65536", "96OO", "-9600", "9600.5"]:
+            with self.subTest(word=word):
+                self.choose([], "9600, " + word)
+                self.assertEqual(text_of("other-speeds-status"),
+                                 f"'{word}' is no speed: speeds are whole numbers from 1 to 65535.")
+                self.assertEqual(by_id("other-speeds").get_attribute("aria-invalid"), "true")
+
+    def test_one_click_takes_a_crystal_into_the_field(self):
+        open_page("#crystal=12000000&speeds=9600,19200,38400")
+        button = driver.find_element(By.CSS_SELECTOR, "#finder tbody button")
+        self.assertEqual(button.text, "14745600")
+        button.click()
+        self.assertEqual(by_id("crystal").get_attribute("value"), "14745600")
+        self.assertEqual(text_of("listing"), cli_listing("14745600"))
+        self.assertEqual(driver.switch_to.active_element, by_id("crystal"))
+        self.assertIn("crystal=14745600", driver.current_url)
+
+
+class CopyAndDownload(unittest.TestCase):
+    def downloaded(self, started):
+        deadline = time.time() + 10
+        path = Path(downloads.name) / "serinit.asm"
+        while time.time() < deadline:
+            if path.exists() and path.stat().st_mtime >= started - 1:
+                data = path.read_bytes()
+                path.unlink()
+                return data
+            time.sleep(0.05)
+        self.fail("no serinit.asm in the download folder")
+
+    def test_download_gives_the_exact_bytes(self):
+        for text, crlf in [("11059200", False), ("11059200", True), ("-800", False),
+                           ("$A8C000", True)]:
+            with self.subTest(text=text, crlf=crlf):
+                open_page()
+                type_crystal(text)
+                if crlf:
+                    by_id("crlf").click()
+                started = time.time()
+                by_id("download").click()
+                self.assertEqual(self.downloaded(started), cli_listing(text, crlf).encode())
+
+    def test_copy_puts_the_listing_on_the_clipboard(self):
+        open_page("#crystal=11059200")
+        by_id("copy").click()
+        WebDriverWait(driver, 5).until(lambda d: text_of("action-status") != "")
+        self.assertEqual(text_of("action-status"), "Copied the 19 lines.")
+        clipboard = driver.execute_async_script(
+            "navigator.clipboard.readText().then(arguments[0], e => arguments[0]('failed: ' + e))")
+        self.assertEqual(clipboard.encode(), GOLDEN.read_bytes())
+
+
+class Address(unittest.TestCase):
+    def checked_speeds(self):
+        return [int(b.get_attribute("value"))
+                for b in driver.find_elements(By.CSS_SELECTOR, "#speed-toggles input:checked")]
+
+    def test_a_link_opens_that_crystal_and_those_speeds(self):
+        open_page("#crystal=11059200&speeds=9600,19200")
+        self.assertEqual(by_id("crystal").get_attribute("value"), "11059200")
+        self.assertEqual(self.checked_speeds(), [9600, 19200])
+        self.assertEqual(text_of("listing"), cli_listing("11059200"))
+        open_page("#crystal=%24A8C000&speeds=300,31250")
+        self.assertEqual(by_id("crystal").get_attribute("value"), "$A8C000")
+        self.assertEqual(self.checked_speeds(), [300])
+        self.assertEqual(by_id("other-speeds").get_attribute("value"), "31250")
+
+    def test_changes_update_the_address_and_survive_a_reload(self):
+        open_page("#crystal=11059200&speeds=9600")
+        type_crystal("$E1000")
+        driver.find_element(By.CSS_SELECTOR, '#speed-toggles input[value="19200"]').click()
+        by_id("other-speeds").send_keys("31250")
+        address = driver.current_url
+        self.assertTrue(address.endswith("#crystal=%24E1000&speeds=9600,19200,31250"), address)
+        open_page(address[address.index("#"):])
+        self.assertEqual(by_id("crystal").get_attribute("value"), "$E1000")
+        self.assertEqual(self.checked_speeds(), [9600, 19200])
+        self.assertEqual(by_id("other-speeds").get_attribute("value"), "31250")
+        self.assertEqual(text_of("listing"), cli_listing("$E1000"))
+
+    def test_a_broken_address_opens_an_empty_page(self):
+        open_page("#crystal=%E0%A4&speeds=&junk")
+        self.assertEqual(by_id("crystal").get_attribute("value"), "")
+        self.assertIn("Type your board's crystal frequency", text_of("crystal-status"))
+
+
+class SelfContained(unittest.TestCase):
+    def test_the_page_asks_the_network_for_nothing(self):
+        driver.get_log("performance")  # forget what came before
+        open_page("#crystal=11059200&speeds=9600,19200")
+        type_crystal("12000000")
+        by_id("copy").click()
+        by_id("download").click()
+        time.sleep(0.5)
+        requested = [json.loads(e["message"])["message"]["params"]["request"]["url"]
+                     for e in driver.get_log("performance")
+                     if json.loads(e["message"])["message"]["method"] == "Network.requestWillBeSent"]
+        self.assertIn(PAGE.as_uri(), [u.split("#")[0] for u in requested])
+        for url in requested:
+            # The page itself, and its own inlined code (a data: address).
+            self.assertTrue(url.startswith(("file:", "data:", "about:", "blob:")), url)
+        self.assertEqual(driver.execute_script(
+            "return performance.getEntriesByType('resource').length"), 0)
+
+    def test_one_file_of_at_most_300_kb(self):
+        self.assertLessEqual(PAGE.stat().st_size, 300 * 1024)
+        html = PAGE.read_text()
+        for reference in ("src=\"http", "href=\"http", "@import", "url(http", "<link"):
+            self.assertNotIn(reference, html)
+
+
+def emulate(scheme, width, height):
+    """A viewport of exactly width x height CSS pixels in the colour scheme;
+    a narrow one is a phone's."""
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+        "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
+
+
+class LooksAndAccess(unittest.TestCase):
+    def tearDown(self):
+        emulate("light", 1280, 800)
+
+    def test_axe_finds_no_violations_in_either_colour_scheme(self):
+        axe = AXE_JS.read_text()
+        for scheme in ("light", "dark"):
+            for address in ("#crystal=11059200&speeds=9600,19200", "#crystal=12ab",
+                            "#crystal=33000000&speeds=1,9600"):
+                with self.subTest(scheme=scheme, address=address):
+                    emulate(scheme, 1280, 800)
+                    open_page(address)
+                    driver.execute_script(axe)
+                    result = driver.execute_async_script(
+                        "axe.run(document).then(r => arguments[0](r.violations.map(v =>"
+                        " v.id + ': ' + v.nodes.map(n => n.target.join(' ')).join(', '))))")
+                    self.assertEqual(result, [])
+
+    def test_no_sideways_scrolling_from_360_px(self):
+        for width in (360, 375, 768, 1280):
+            with self.subTest(width=width):
+                emulate("light", width, 740)
+                open_page("#crystal=11059200&speeds=9600,19200")
+                overflow = driver.execute_script(
+                    "return document.documentElement.scrollWidth - "
+                    "document.documentElement.clientWidth")
+                self.assertLessEqual(overflow, 0)
+
+    def test_keyboard_alone_reaches_everything(self):
+        open_page("#crystal=11059200&speeds=9600,19200")
+        driver.execute_script("document.activeElement.blur()")
+        body = driver.find_element(By.TAG_NAME, "body")
+        body.send_keys(Keys.TAB)
+        self.assertEqual(driver.switch_to.active_element.get_attribute("id"), "crystal")
+        order = []
+        for _ in range(40):
+            active = driver.switch_to.active_element
+            order.append(active.get_attribute("id") or active.get_attribute("value")
+                         or active.text)
+            active.send_keys(Keys.TAB)
+        for expected in ("crystal", "listing", "copy", "download", "crlf", "9600",
+                         "other-speeds", "14745600"):
+            self.assertIn(expected, order)
+        self.assertLess(order.index("crystal"), order.index("copy"))
+        self.assertLess(order.index("copy"), order.index("9600"))
+        self.assertLess(order.index("other-speeds"), order.index("14745600"))
+        # Focus is visible: an outline where the keyboard put it.
+        outline = driver.execute_script(
+            "document.getElementById('crystal').blur();"
+            "return getComputedStyle(document.getElementById('download')).outlineStyle")
+        self.assertEqual(outline, "none")
+        by_id("crystal").send_keys(Keys.TAB)
+        self.assertEqual(driver.switch_to.active_element, by_id("listing"))
+        self.assertNotEqual(driver.execute_script(
+            "return getComputedStyle(document.activeElement).outlineStyle"), "none")
+        # A toggle changes with the space bar.
+        box = driver.find_element(By.CSS_SELECTOR, '#speed-toggles input[value="38400"]')
+        box.send_keys(Keys.SPACE)
+        self.assertTrue(box.is_selected())
+
+    def test_screenshots(self):
+        SCREENSHOT_DIR.mkdir(parents=True, exist_ok=True)
+        for scheme in ("light", "dark"):
+            for width, height in ((1280, 800), (375, 740)):
+                emulate(scheme, width, height)
+                open_page("#crystal=11059200&speeds=9600,19200")
+                path = SCREENSHOT_DIR / f"page-{scheme}-{width}x{height}.png"
+                self.assertTrue(driver.save_screenshot(str(path)))
+                self.assertGreater(path.stat().st_size, 10000)
+
+
+if __name__ == "__main__":
+    unittest.main()

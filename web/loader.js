@@ -1,0 +1,48 @@
+"use strict";
+// Loads the libraries' WebAssembly module from the base64 text that the
+// build put into this page, and gives the page its functions. Every call
+// writes its text into the module's input buffer and reads one JSON answer
+// back (web/bindings.cpp). The module is small, so it is compiled at once
+// rather than in the background: that shows the listing sooner.
+function loadVantorel(base64) {
+  let bytes;
+  if (Uint8Array.fromBase64) {
+    bytes = Uint8Array.fromBase64(base64.trim());
+  } else {
+    const binary = atob(base64.trim());
+    bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  }
+  const module = new WebAssembly.Module(bytes);
+  // The C library's exit is the module's only import, and nothing calls it.
+  const imports = {};
+  for (const wanted of WebAssembly.Module.imports(module)) {
+    imports[wanted.module] = imports[wanted.module] || {};
+    imports[wanted.module][wanted.name] = () => {
+      throw new Error("vantorel: the module called " + wanted.name);
+    };
+  }
+  const wasm = new WebAssembly.Instance(module, imports).exports;
+  wasm._initialize();
+
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  function write(text) {
+    const utf8 = encoder.encode(text);
+    const at = wasm.vantorel_input(utf8.length);
+    new Uint8Array(wasm.memory.buffer, at, utf8.length).set(utf8);
+  }
+  function read(at) {
+    return JSON.parse(decoder.decode(
+      new Uint8Array(wasm.memory.buffer, at, wasm.vantorel_output_size())));
+  }
+  const constants = read(wasm.vantorel_constants());
+  return {
+    calculate(text, crlf) { write(text); return read(wasm.vantorel_calculate(crlf ? 1 : 0)); },
+    chart() { return read(wasm.vantorel_chart()); },
+    parseSpeeds(text) { write(text); return read(wasm.vantorel_parse_speeds()); },
+    findCrystals(speeds) { write(speeds.join(",")); return read(wasm.vantorel_find_crystals()); },
+    defaultSpeeds() { return constants.speeds; },
+    okLimit: constants.okLimit,
+  };
+}

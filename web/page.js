@@ -1,0 +1,338 @@
+"use strict";
+// The page's behaviour. Every text and figure it shows comes from the C++
+// libraries (web/bindings.cpp, through web/loader.js); this script only
+// reads the fields, keeps the address in step and writes the answers into
+// the page.
+
+var Vantorel = (function () {
+  const $ = (id) => document.getElementById(id);
+  let lib = null;
+  let defaultSpeeds = [];
+  let current = null;     // what calculate() gave for the field's text
+  let firstListing = true;
+
+  function el(tag, text, className) {
+    const node = document.createElement(tag);
+    if (text !== undefined) node.textContent = text;
+    if (className) node.className = className;
+    return node;
+  }
+
+  // --- the address: #crystal=TEXT&speeds=A,B,C -------------------------
+
+  function readAddress() {
+    const state = { crystal: null, speeds: null };
+    for (const part of location.hash.replace(/^#/, "").split("&")) {
+      const eq = part.indexOf("=");
+      if (eq < 0) continue;
+      let value;
+      try {
+        value = decodeURIComponent(part.slice(eq + 1));
+      } catch (e) {
+        continue;
+      }
+      const key = part.slice(0, eq);
+      if (key === "crystal") state.crystal = value;
+      if (key === "speeds") state.speeds = value;
+    }
+    return state;
+  }
+
+  function writeAddress() {
+    const words = [];
+    for (const box of document.querySelectorAll("#speed-toggles input:checked")) {
+      words.push(box.value);
+    }
+    const other = $("other-speeds").value.trim();
+    if (other) words.push(...other.split(/[\s,]+/).filter(Boolean));
+    const hash = "#crystal=" + encodeURIComponent($("crystal").value) +
+      "&speeds=" + words.map(encodeURIComponent).join(",");
+    if (hash !== location.hash) history.replaceState(null, "", hash);
+  }
+
+  // --- the crystal: status, warnings, listing, report -------------------
+
+  // What the field's text gives, ready to be shown: the part that asks the
+  // libraries, kept apart from render() so that the two can be timed alone.
+  // What the field's text gives, ready to be shown: the part that asks the
+  // libraries, kept apart from render() so that the two can be timed alone.
+  function model(text) {
+    return text === "" ? { empty: true } : lib.calculate(text, false);
+  }
+
+  // Shows `m`; with `listingOnly`, everything but the report and the
+  // chart, for the page's first paint.
+  function render(m, listingOnly) {
+    const field = $("crystal");
+    const status = $("crystal-status");
+    const warnings = $("warnings");
+    current = m.ok ? m : null;
+    $("listing-section").hidden = !m.ok;
+    $("report-section").hidden = !m.ok || listingOnly;
+    status.classList.toggle("error", m.ok === false);
+    field.setAttribute("aria-invalid", m.ok === false ? "true" : "false");
+    if (m.empty) {
+      status.textContent = "Type your board's crystal frequency in hertz, for example 11059200.";
+    } else if (!m.ok) {
+      status.textContent = m.message;
+    } else {
+      status.textContent = "Crystal " + m.crystal + " Hz: constant " + m.constant +
+        " (crystal / 384) in lines 10 and 11.";
+    }
+    warnings.replaceChildren();
+    warnings.hidden = !(m.ok && m.warnings.length);
+    if (m.ok) {
+      for (const w of m.warnings) warnings.append(el("li", "Warning: " + w));
+      $("listing").textContent = m.listing;
+      if (!listingOnly) renderReport(m);
+    }
+    if (!listingOnly) markChart(m.ok ? m : null);
+    $("action-status").textContent = "";
+    if (m.ok && firstListing) {
+      firstListing = false;
+      performance.mark("listing-shown");
+    }
+  }
+
+  function statusCell(tag, text, status) {
+    const cell = el(tag, text, "st-" + status);
+    return cell;
+  }
+
+  function renderReport(m) {
+    $("report-caption").textContent = "Crystal " + m.crystal + " Hz, constant " +
+      m.constant + ": the common speeds";
+    const body = $("report").tBodies[0];
+    const rows = m.report;
+    while (body.rows.length > rows.length) body.deleteRow(-1);
+    while (body.rows.length < rows.length) {
+      const tr = body.insertRow();
+      tr.append(el("th"), el("td"), el("td", undefined, "left"), el("td"), el("td"),
+        el("td", undefined, "left"));
+      tr.cells[0].scope = "row";
+    }
+    rows.forEach((r, i) => {
+      const cells = body.rows[i].cells;
+      cells[0].textContent = r.speed;
+      cells[1].textContent = r.divisor;
+      cells[2].textContent = r.th1;
+      cells[3].textContent = r.actual;
+      cells[4].textContent = r.error;
+      cells[5].textContent = r.status;
+      cells[4].className = "st-" + r.status;
+      cells[5].className = "left st-" + r.status;
+    });
+  }
+
+  // --- the chart: standard crystals x common speeds ---------------------
+
+  const marks = { ok: "✓", off: "✗", unreachable: "∅", unreliable: "!" };
+
+  function chartRow(row) {
+    const tr = document.createElement("tr");
+    tr.dataset.crystal = row.crystal;
+    const head = el("th", row.mhz);
+    head.scope = "row";
+    tr.append(head);
+    for (const cell of row.cells) {
+      const td = el("td", cell.error + " ", "st-" + cell.status);
+      td.append(el("span", marks[cell.status], "mark"), el("span", " " + cell.status, "visually-hidden"));
+      tr.append(td);
+    }
+    return tr;
+  }
+
+  function buildChart() {
+    const head = $("chart").tHead.rows[0];
+    for (const speed of defaultSpeeds) {
+      const th = el("th", String(speed));
+      th.scope = "col";
+      head.append(th);
+    }
+    const body = $("chart").tBodies[0];
+    for (const row of lib.chart()) body.append(chartRow(row));
+  }
+
+  function markChart(m) {
+    const body = $("chart").tBodies[0];
+    for (const tr of body.querySelectorAll("tr.extra")) tr.remove();
+    for (const tr of body.querySelectorAll("tr.yours")) {
+      tr.classList.remove("yours");
+      tr.removeAttribute("aria-current");
+      tr.cells[0].querySelector(".you")?.remove();
+    }
+    if (!m) return;
+    let tr = body.querySelector('tr[data-crystal="' + m.crystal + '"]');
+    if (!tr && m.chartRow) {
+      tr = chartRow(m.chartRow);
+      tr.classList.add("extra");
+      const after = [...body.rows].find((r) => Number(r.dataset.crystal) > m.crystal);
+      body.insertBefore(tr, after || null);
+    }
+    if (tr) {
+      tr.classList.add("yours");
+      tr.setAttribute("aria-current", "true");
+      tr.cells[0].append(el("span", " (yours)", "you"));
+    }
+  }
+
+  // --- the finder ---------------------------------------------------------
+
+  function chosenSpeeds() {
+    const speeds = [];
+    for (const box of document.querySelectorAll("#speed-toggles input:checked")) {
+      speeds.push(Number(box.value));
+    }
+    const other = lib.parseSpeeds($("other-speeds").value);
+    const status = $("other-speeds-status");
+    status.textContent = other.ok ? "" : other.message;
+    status.classList.toggle("error", !other.ok);
+    $("other-speeds").setAttribute("aria-invalid", other.ok ? "false" : "true");
+    if (other.ok) speeds.push(...other.speeds);
+    return [...new Set(speeds)].sort((a, b) => a - b);
+  }
+
+  function showFinder() {
+    const speeds = chosenSpeeds();
+    const caption = $("finder-caption");
+    const body = $("finder").tBodies[0];
+    body.replaceChildren();
+    if (speeds.length === 0) {
+      caption.textContent = "Standard crystals for the speeds you choose";
+      $("finder-count").textContent = "Choose at least one speed.";
+      return;
+    }
+    const rows = lib.findCrystals(speeds);
+    caption.textContent = "Standard crystals for " + speeds.join(", ") + " baud, best first";
+    $("finder-count").textContent = rows.length === 0
+      ? "none: no standard crystal gives every speed within " + lib.okLimit + "."
+      : rows.length + (rows.length === 1 ? " crystal gives" : " crystals give") +
+        " every speed within " + lib.okLimit + ".";
+    for (const r of rows) {
+      const tr = document.createElement("tr");
+      const head = document.createElement("th");
+      head.scope = "row";
+      const use = el("button", String(r.crystal), "use");
+      use.type = "button";
+      use.title = "Use " + r.crystal + " Hz as your crystal";
+      use.addEventListener("click", () => {
+        $("crystal").value = String(r.crystal);
+        update();
+        $("crystal").focus();
+      });
+      head.append(use);
+      tr.append(head, el("td", r.mhz), el("td", String(r.constant)), el("td", r.worstError),
+        el("td", String(r.worstSpeed)));
+      body.append(tr);
+    }
+  }
+
+  // --- copy and download ----------------------------------------------------
+
+  function listingBytes() {
+    return $("crlf").checked ? lib.calculate($("crystal").value, true).listing : current.listing;
+  }
+
+  async function copy() {
+    if (!current) return;
+    const text = current.listing;
+    let done = false;
+    try {
+      await navigator.clipboard.writeText(text);
+      done = true;
+    } catch (e) {
+      // Without the asynchronous clipboard (an older browser, a denied
+      // permission) the selection's copy command still works.
+      const area = el("textarea");
+      area.value = text;
+      area.setAttribute("readonly", "");
+      area.style.position = "fixed";
+      area.style.opacity = "0";
+      document.body.append(area);
+      area.select();
+      done = document.execCommand("copy");
+      area.remove();
+      $("copy").focus();
+    }
+    $("action-status").textContent = done ? "Copied the 19 lines." : "Could not copy.";
+  }
+
+  function download() {
+    if (!current) return;
+    const blob = new Blob([listingBytes()], { type: "application/octet-stream" });
+    const url = URL.createObjectURL(blob);
+    const a = el("a");
+    a.href = url;
+    a.download = "serinit.asm";
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+    $("action-status").textContent = "Saved serinit.asm (" +
+      ($("crlf").checked ? "CR LF" : "LF") + " line ends).";
+  }
+
+  // --- wiring -----------------------------------------------------------------
+
+  function update() {
+    render(model($("crystal").value));
+    writeAddress();
+  }
+
+  function start(module) {
+    lib = module;
+    const field = $("crystal");
+    // The listing first: it is what most people came for. The report, the
+    // finder and the chart follow once it has been painted.
+    const state = readAddress();
+    field.value = state.crystal === null ? "" : state.crystal;
+    render(model(field.value), true);
+    // After the frame that paints it.
+    requestAnimationFrame(() => setTimeout(() => finishStart(state), 0));
+  }
+
+  function finishStart(state) {
+    defaultSpeeds = lib.defaultSpeeds();
+    for (const node of document.querySelectorAll(".limit")) {
+      node.textContent = lib.okLimit;
+    }
+    const toggles = $("speed-toggles");
+    for (const speed of defaultSpeeds) {
+      const label = el("label");
+      const box = el("input");
+      box.type = "checkbox";
+      box.value = String(speed);
+      box.addEventListener("change", () => { showFinder(); writeAddress(); });
+      label.append(box, document.createTextNode(String(speed)));
+      toggles.append(label);
+    }
+    buildChart();
+    applyAddress(state);
+    window.addEventListener("hashchange", () => applyAddress(readAddress()));
+
+    const field = $("crystal");
+    field.addEventListener("input", update);
+    field.addEventListener("keydown", (e) => { if (e.key === "Enter") update(); });
+    $("other-speeds").addEventListener("input", () => { showFinder(); writeAddress(); });
+    $("copy").addEventListener("click", copy);
+    $("download").addEventListener("click", download);
+    document.documentElement.dataset.ready = "true";
+  }
+
+  function applyAddress(state) {
+    $("crystal").value = state.crystal === null ? "" : state.crystal;
+    const words = state.speeds === null ? ["9600"] : state.speeds.split(",").filter(Boolean);
+    const other = [];
+    for (const box of document.querySelectorAll("#speed-toggles input")) box.checked = false;
+    for (const word of words) {
+      const box = document.querySelector('#speed-toggles input[value="' + CSS.escape(word) + '"]');
+      if (box) box.checked = true; else other.push(word);
+    }
+    $("other-speeds").value = other.join(", ");
+    render(model($("crystal").value));
+    showFinder();
+  }
+
+  // For the benchmark: the two halves of update(), each alone.
+  return { start, model, render, update };
+})();
