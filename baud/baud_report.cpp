@@ -1,34 +1,109 @@
 #include "baud_report.h"
 
-#include "rounding.h"
 #include "serinit_listing.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
 
 namespace vantorel {
 namespace {
-
-double RoundToHundredths(double value) {
-    const double rounded = RoundHalfAwayFromZero(value * 100.0) / 100.0;
-    return rounded == 0.0 ? 0.0 : rounded; // no "-0.00"
-}
 
 bool ConstantFits16Bits(std::int32_t constant) {
     return constant >= 0 && constant <= 65535;
 }
 
-// printf rather than {fmt}: the page in the browser links this library,
-// and {fmt} alone would be most of its size. Both print the double's exact
-// value correctly rounded, so the texts are the same.
-std::string TwoDecimals(const char* format, double value) {
-    char text[64];
-    const int length = std::snprintf(text, sizeof text, format, value);
-    return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+std::uint64_t Magnitude(std::int64_t value) {
+    return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
+// |error| <= kOkLimitPercent / 100, exactly. The figures' numerators and
+// denominators stay below 2^33 (the denominator is at most 384 x 256 x
+// 65535), so the products fit 64 bits.
+bool WithinLimit(Fraction error) {
+    return Magnitude(error.numerator) * 100 <= static_cast<std::uint64_t>(kOkLimitPercent) *
+                                                   static_cast<std::uint64_t>(error.denominator);
+}
+
+// |value| rounded half away from zero to `decimals` decimal places, in
+// units of the last place.
+std::uint64_t RoundedUnits(Fraction value, int decimals) {
+    const auto denominator = static_cast<std::uint64_t>(value.denominator);
+    std::uint64_t units = Magnitude(value.numerator) / denominator;
+    std::uint64_t remainder = Magnitude(value.numerator) % denominator;
+    for (int i = 0; i < decimals; ++i) {
+        remainder *= 10;
+        units = units * 10 + remainder / denominator;
+        remainder %= denominator;
+    }
+    return remainder * 2 >= denominator ? units + 1 : units;
+}
+
+std::uint64_t PowerOfTen(int exponent) {
+    std::uint64_t power = 1;
+    for (int i = 0; i < exponent; ++i) {
+        power *= 10;
+    }
+    return power;
 }
 
 } // namespace
+
+std::string_view StatusWord(SpeedStatus status) {
+    switch (status) {
+    case SpeedStatus::kOk:
+        return "ok";
+    case SpeedStatus::kOff:
+        return "off";
+    case SpeedStatus::kUnreachable:
+        return "unreachable";
+    case SpeedStatus::kUnreliable:
+        break;
+    }
+    return "unreliable";
+}
+
+std::string FormatDecimal(Fraction value, int decimals) {
+    const std::uint64_t units = RoundedUnits(value, decimals);
+    const std::uint64_t scale = PowerOfTen(decimals);
+    std::string text = value.numerator < 0 && units != 0 ? "-" : "";
+    text.append(std::to_string(units / scale));
+    if (decimals > 0) {
+        const std::string fraction = std::to_string(units % scale);
+        text.append(".")
+            .append(static_cast<std::size_t>(decimals) - fraction.size(), '0')
+            .append(fraction);
+    }
+    return text;
+}
+
+std::string FormatErrorPercent(Fraction error) {
+    const Fraction percent{error.numerator * 100, error.denominator};
+    int decimals = 2;
+    if (!WithinLimit(error)) {
+        // Beyond the limit by less than the last shown place: more places
+        // until the figure reads beyond it. The exact value exceeds the
+        // limit by at least 1 / denominator, so this ends within a dozen.
+        while (RoundedUnits(percent, decimals) <=
+               static_cast<std::uint64_t>(kOkLimitPercent) * PowerOfTen(decimals)) {
+            ++decimals;
+        }
+    }
+    if (RoundedUnits(percent, decimals) == 0) {
+        return "0.00%";
+    }
+    std::string text = FormatDecimal(percent, decimals);
+    if (percent.numerator > 0) {
+        text.insert(0, 1, '+');
+    }
+    return text.append("%");
+}
+
+double ErrorPercentValue(Fraction error) {
+    const std::string text = FormatErrorPercent(error);
+    return std::strtod(text.c_str(), nullptr); // "+2.0042%": the number before "%"
+}
 
 std::optional<std::int32_t> ParseSpeed(std::string_view text) {
     std::int32_t value = 0;
@@ -46,10 +121,6 @@ const std::vector<std::int32_t>& DefaultSpeeds() {
     return speeds;
 }
 
-std::string FormatErrorPercent(double percent) {
-    return percent == 0.0 ? std::string("0.00%") : TwoDecimals("%+.2f%%", percent);
-}
-
 std::string FormatTh1(const SpeedFigures& figures) {
     constexpr char kHex[] = "0123456789ABCDEF";
     std::string text{kHex[(figures.th1 >> 4) & 0xF], kHex[figures.th1 & 0xF]};
@@ -57,11 +128,11 @@ std::string FormatTh1(const SpeedFigures& figures) {
 }
 
 std::string FormatActualRate(const SpeedFigures& figures) {
-    return figures.actual ? TwoDecimals("%.2f", *figures.actual) : std::string("-");
+    return figures.actual ? FormatDecimal(*figures.actual, 2) : std::string("-");
 }
 
 std::string FormatSpeedError(const SpeedFigures& figures) {
-    return figures.error_percent ? FormatErrorPercent(*figures.error_percent) : std::string("-");
+    return figures.error ? FormatErrorPercent(*figures.error) : std::string("-");
 }
 
 BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_t>& speeds) {
@@ -73,27 +144,30 @@ BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_
     const bool meaningful = report.constant_fits_16_bits && crystal > 0;
 
     for (const std::int32_t speed : speeds) {
+        if (speed < 1 || speed > 65535) {
+            throw std::invalid_argument("ComputeBaudReport: speed " + std::to_string(speed) +
+                                        " is outside 1 to 65535");
+        }
         SpeedFigures f;
         f.speed = speed;
         f.divisor = static_cast<std::int64_t>(report.constant) / speed;
         f.th1 = static_cast<int>(((-f.divisor) % 256 + 256) % 256);
         f.counts = f.th1 == 0 ? 256 : 256 - f.th1;
         if (meaningful) {
-            const double actual =
-                static_cast<double>(crystal) / (static_cast<double>(kCrystalDivisor) * f.counts);
-            f.actual = actual;
-            f.error_percent = RoundToHundredths((actual / speed - 1.0) * 100.0);
+            const std::int64_t clock = std::int64_t{kCrystalDivisor} * f.counts;
+            f.actual = Fraction{crystal, clock};
+            f.error = Fraction{crystal - clock * speed, clock * speed};
         }
         if (!report.constant_fits_16_bits) {
-            f.status = "unreliable";
+            f.status = SpeedStatus::kUnreliable;
         } else if (f.divisor == 0 || f.divisor > 256) {
-            f.status = "unreachable";
-        } else if (f.error_percent && std::fabs(*f.error_percent) <= kOkLimitPercent) {
-            f.status = "ok";
+            f.status = SpeedStatus::kUnreachable;
+        } else if (f.error && WithinLimit(*f.error)) {
+            f.status = SpeedStatus::kOk;
         } else {
-            f.status = "off";
+            f.status = SpeedStatus::kOff;
         }
-        report.speeds.push_back(std::move(f));
+        report.speeds.push_back(f);
     }
     return report;
 }

@@ -8,9 +8,27 @@
 
 namespace vantorel {
 
-// A speed counts as served when the rate the timer gives is within this
-// many percent of it (as rounded to two decimals for display).
-inline constexpr double kOkLimitPercent = 2.0;
+// A speed counts as served ("ok") when the rate the timer gives is within
+// this many percent of it, the limit included; judged exactly, not on a
+// rounded figure.
+inline constexpr int kOkLimitPercent = 2;
+
+enum class SpeedStatus {
+    kOk,          // within kOkLimitPercent
+    kOff,         // beyond it
+    kUnreachable, // a divisor of 0 or above 256: TH1 cannot hold it
+    kUnreliable,  // the constant does not fit the routine's 16 bits
+};
+
+// "ok", "off", "unreachable" or "unreliable".
+std::string_view StatusWord(SpeedStatus status);
+
+// A non-negative-denominator ratio of whole numbers, as the routine's
+// figures are: no rounding until a figure is shown.
+struct Fraction {
+    std::int64_t numerator = 0;
+    std::int64_t denominator = 1; // above 0
+};
 
 // One speed as the serinit routine sets it up: the 16-bit crystal constant
 // divided by the speed (truncated), negated, low byte into TH1 (timer 1,
@@ -20,12 +38,13 @@ struct SpeedFigures {
     std::int64_t divisor = 0; // constant / speed, truncated toward zero
     int th1 = 0;              // (-divisor) mod 256
     int counts = 0;           // timer counts per bit clock: 256 - TH1, or 256 for TH1 = 0
-    // crystal / (384 * counts); empty when it means nothing: the constant
-    // does not fit 16 bits, or the crystal is 0 or negative.
-    std::optional<double> actual;
-    // (actual / speed - 1) * 100, rounded to two decimals; empty with `actual`.
-    std::optional<double> error_percent;
-    std::string status; // "ok", "off", "unreachable" or "unreliable"
+    // The rate the timer gives, crystal / (384 * counts), and its error
+    // against the speed, actual / speed - 1 (a ratio, not percent); both
+    // empty when they mean nothing: the constant does not fit 16 bits, or
+    // the crystal is 0 or negative.
+    std::optional<Fraction> actual;
+    std::optional<Fraction> error;
+    SpeedStatus status = SpeedStatus::kUnreliable;
 };
 
 struct BaudReport {
@@ -45,10 +64,11 @@ std::optional<std::int32_t> ParseSpeed(std::string_view text);
 // The speeds reported when none are asked for.
 const std::vector<std::int32_t>& DefaultSpeeds();
 
-// Computes the figures for every speed (each 1 to 65535) in the given order.
-// A constant outside 0..65535 makes every status "unreliable"; otherwise a
-// divisor of 0 or above 256 is "unreachable", an error within
-// kOkLimitPercent (as rounded for display) is "ok" and anything else "off".
+// Computes the figures for every speed in the given order. A constant
+// outside 0..65535 makes every status "unreliable"; otherwise a divisor of
+// 0 or above 256 is "unreachable", an error within kOkLimitPercent (judged
+// exactly, the limit included) is "ok" and anything else "off". Throws
+// std::invalid_argument for a speed outside 1..65535.
 BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_t>& speeds);
 
 // Why the routine cannot be trusted with this crystal, one sentence each
@@ -56,9 +76,18 @@ BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_
 // outside the routine's 16 bits. Empty for a usable crystal.
 std::vector<std::string> CrystalWarnings(std::int32_t crystal);
 
-// An error percentage as the report and the crystal finder show it, signed
-// with two decimals ("+1.23%", "-0.50%"), and "0.00%" for none.
-std::string FormatErrorPercent(double percent);
+// `value` in decimal with `decimals` digits after the point, rounded half
+// away from zero from its exact value ("-0.50"; never "-0.00").
+std::string FormatDecimal(Fraction value, int decimals);
+
+// An error (a ratio) as the report and the crystal finder show it: in
+// percent, signed, with two decimals ("+1.23%", "-0.50%", "0.00%"), or as
+// many more as it takes to show an error beyond the limit as beyond it
+// ("+2.0042%" rather than "+2.00%"), so that figure and status agree.
+std::string FormatErrorPercent(Fraction error);
+
+// The error as a number of percent, the digits FormatErrorPercent shows.
+double ErrorPercentValue(Fraction error);
 
 // The cells of one report row as every front end shows them: TH1 in hex
 // with the divisor it holds ("FD (-3)"), the actual rate with two decimals

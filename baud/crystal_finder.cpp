@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <stdexcept>
 
 namespace vantorel {
 namespace {
@@ -41,42 +41,40 @@ std::span<const std::int32_t> StandardCrystals() {
 }
 
 std::vector<CrystalMatch> FindCrystals(const std::vector<std::int32_t>& speeds) {
-    struct Candidate {
-        CrystalMatch match;
-        double exact_worst = 0; // the worst |actual / speed - 1|, before any rounding
+    if (speeds.empty()) {
+        throw std::invalid_argument("FindCrystals: no speed given");
+    }
+    // |a| < |b| for two errors of served speeds. Their numerators are at
+    // most a fiftieth of their denominators (below 2^33), so the cross
+    // products stay below 2^60.
+    const auto smaller = [](const Fraction& a, const Fraction& b) {
+        const auto magnitude = [](std::int64_t v) { return v < 0 ? -v : v; };
+        return magnitude(a.numerator) * b.denominator < magnitude(b.numerator) * a.denominator;
     };
-    std::vector<Candidate> candidates;
+    std::vector<CrystalMatch> matches;
     for (const std::int32_t crystal : kStandardCrystals) {
         const BaudReport report = ComputeBaudReport(crystal, speeds);
-        const bool all_ok = std::all_of(report.speeds.begin(), report.speeds.end(),
-                                        [](const SpeedFigures& f) { return f.status == "ok"; });
+        const bool all_ok =
+            std::all_of(report.speeds.begin(), report.speeds.end(),
+                        [](const SpeedFigures& f) { return f.status == SpeedStatus::kOk; });
         if (!all_ok) {
             continue;
         }
-        Candidate candidate;
-        candidate.match.crystal = crystal;
-        candidate.match.constant = report.constant;
-        candidate.exact_worst = -1;
+        // "ok" implies the figures exist: the crystal is positive and fits.
+        CrystalMatch match{crystal, report.constant, report.speeds.front().speed,
+                           *report.speeds.front().error};
         for (const SpeedFigures& f : report.speeds) {
-            // "ok" implies the figures exist: the crystal is positive and fits.
-            const double exact = std::fabs(*f.actual / f.speed - 1.0);
-            if (exact > candidate.exact_worst) {
-                candidate.exact_worst = exact;
-                candidate.match.worst_speed = f.speed;
-                candidate.match.worst_error_percent = *f.error_percent;
+            if (smaller(match.worst_error, *f.error)) {
+                match.worst_speed = f.speed;
+                match.worst_error = *f.error;
             }
         }
-        candidates.push_back(candidate);
+        matches.push_back(match);
     }
-    std::stable_sort(
-        candidates.begin(), candidates.end(),
-        [](const Candidate& a, const Candidate& b) { return a.exact_worst < b.exact_worst; });
-
-    std::vector<CrystalMatch> matches;
-    matches.reserve(candidates.size());
-    for (const Candidate& c : candidates) {
-        matches.push_back(c.match);
-    }
+    std::stable_sort(matches.begin(), matches.end(),
+                     [&](const CrystalMatch& a, const CrystalMatch& b) {
+                         return smaller(a.worst_error, b.worst_error);
+                     });
     return matches;
 }
 

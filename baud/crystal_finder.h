@@ -1,5 +1,7 @@
 #pragma once
 
+#include "baud_report.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,9 +12,9 @@ namespace vantorel {
 // A standard crystal that serves every speed asked for.
 struct CrystalMatch {
     std::int32_t crystal = 0;
-    std::int32_t constant = 0;      // crystal / 384, as the listing loads it
-    std::int32_t worst_speed = 0;   // the speed with the largest error
-    double worst_error_percent = 0; // its error, rounded to two decimals, signed
+    std::int32_t constant = 0;    // crystal / 384, as the listing loads it
+    std::int32_t worst_speed = 0; // the first speed with the largest error
+    Fraction worst_error;         // its error (a ratio, signed)
 };
 
 // The usual HC-49 crystal frequencies in Hz, ascending, from 1 MHz up to the
@@ -20,8 +22,9 @@ struct CrystalMatch {
 std::span<const std::int32_t> StandardCrystals();
 
 // The standard crystals whose baud report (ComputeBaudReport) shows every
-// one of `speeds` (each 1 to 65535, at least one) as "ok", best first: the
-// smallest worst error before rounding, then the lower frequency.
+// one of `speeds` as "ok", best first: the smallest worst error, compared
+// exactly, then the lower frequency. Throws std::invalid_argument when
+// `speeds` is empty or a speed is outside 1 to 65535.
 std::vector<CrystalMatch> FindCrystals(const std::vector<std::int32_t>& speeds);
 
 // A crystal in MHz without trailing zeros: "14.7456", "12", "3.579545".

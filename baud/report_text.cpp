@@ -1,20 +1,20 @@
 #include "report_text.h"
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 namespace vantorel {
 
 std::string FormatBaudReport(const BaudReport& report) {
-    std::string out =
-        fmt::format("crystal {} Hz, constant {} (crystal / 384); timer 1 in mode 2, SMOD 0\n",
-                    report.crystal, report.constant);
+    std::string out = fmt::format("crystal {} Hz, constant {} (crystal / 384)\n"
+                                  "timer 1 in mode 2, SMOD 0\n",
+                                  report.crystal, report.constant);
     out += fmt::format("{:>7}  {:>7}  {:<11}  {:>12}  {:>8}  {}\n", "speed", "divisor", "TH1",
                        "actual", "error", "status");
     for (const SpeedFigures& f : report.speeds) {
         out += fmt::format("{:>7}  {:>7}  {:<11}  {:>12}  {:>8}  {}\n", f.speed, f.divisor,
-                           FormatTh1(f), FormatActualRate(f), FormatSpeedError(f), f.status);
+                           FormatTh1(f), FormatActualRate(f), FormatSpeedError(f),
+                           StatusWord(f.status));
     }
     return out;
 }
@@ -23,14 +23,24 @@ std::string FormatBaudReportJson(const BaudReport& report) {
     const auto number_or_null = [](const std::optional<double>& value) {
         return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
     };
+    const auto actual = [](const SpeedFigures& f) -> std::optional<double> {
+        if (!f.actual) {
+            return std::nullopt;
+        }
+        return static_cast<double>(f.actual->numerator) /
+               static_cast<double>(f.actual->denominator);
+    };
+    const auto error_percent = [](const SpeedFigures& f) -> std::optional<double> {
+        return f.error ? std::optional(ErrorPercentValue(*f.error)) : std::nullopt;
+    };
     nlohmann::ordered_json speeds = nlohmann::ordered_json::array();
     for (const SpeedFigures& f : report.speeds) {
         speeds.push_back({{"speed", f.speed},
                           {"divisor", f.divisor},
                           {"th1", f.th1},
-                          {"actual", number_or_null(f.actual)},
-                          {"error_percent", number_or_null(f.error_percent)},
-                          {"status", f.status}});
+                          {"actual", number_or_null(actual(f))},
+                          {"error_percent", number_or_null(error_percent(f))},
+                          {"status", StatusWord(f.status)}});
     }
     const nlohmann::ordered_json object = {{"crystal", report.crystal},
                                            {"constant", report.constant},
@@ -41,17 +51,32 @@ std::string FormatBaudReportJson(const BaudReport& report) {
 
 namespace {
 
-std::string JoinSpeeds(const std::vector<std::int32_t>& speeds) {
-    return fmt::format("{}", fmt::join(speeds, ", "));
+constexpr std::size_t kColumns = 80;
+
+// "standard crystals for 9600, 19200 baud", the list wrapped at the
+// speeds so that no line is wider than kColumns.
+std::string FinderTitle(const std::vector<std::int32_t>& speeds) {
+    std::string out;
+    std::string line = "standard crystals for";
+    for (std::size_t i = 0; i < speeds.size(); ++i) {
+        std::string word = std::to_string(speeds[i]);
+        word.append(i + 1 < speeds.size() ? "," : " baud");
+        if (line.size() + 1 + word.size() > kColumns) {
+            out.append(line).append("\n");
+            line = " ";
+        }
+        line.append(" ").append(word);
+    }
+    return out.append(line).append("\n");
 }
 
 } // namespace
 
 std::string FormatCrystalMatches(const std::vector<std::int32_t>& speeds,
                                  const std::vector<CrystalMatch>& matches) {
-    std::string out = fmt::format("standard crystals for {} baud within {:.2f}%, best first; "
-                                  "timer 1 in mode 2, SMOD 0\n",
-                                  JoinSpeeds(speeds), kOkLimitPercent);
+    std::string out =
+        FinderTitle(speeds) + fmt::format("within {}, best first; timer 1 in mode 2, SMOD 0\n",
+                                          FormatErrorPercent({kOkLimitPercent, 100}).substr(1));
     if (matches.empty()) {
         out += "none\n";
         return out;
@@ -61,7 +86,7 @@ std::string FormatCrystalMatches(const std::vector<std::int32_t>& speeds,
     for (const CrystalMatch& m : matches) {
         out +=
             fmt::format("{:>10}  {:>9}  {:>8}  {:>11}  {}\n", m.crystal, FormatMegahertz(m.crystal),
-                        m.constant, FormatErrorPercent(m.worst_error_percent), m.worst_speed);
+                        m.constant, FormatErrorPercent(m.worst_error), m.worst_speed);
     }
     return out;
 }
@@ -73,10 +98,11 @@ std::string FormatCrystalMatchesJson(const std::vector<std::int32_t>& speeds,
         crystals.push_back({{"crystal", m.crystal},
                             {"constant", m.constant},
                             {"worst_speed", m.worst_speed},
-                            {"worst_error_percent", m.worst_error_percent}});
+                            {"worst_error_percent", ErrorPercentValue(m.worst_error)}});
     }
-    const nlohmann::ordered_json object = {
-        {"speeds", speeds}, {"limit_percent", kOkLimitPercent}, {"crystals", std::move(crystals)}};
+    const nlohmann::ordered_json object = {{"speeds", speeds},
+                                           {"limit_percent", static_cast<double>(kOkLimitPercent)},
+                                           {"crystals", std::move(crystals)}};
     return object.dump(2) + "\n";
 }
 

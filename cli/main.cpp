@@ -111,9 +111,9 @@ Outcome Produce(const vantorel::Arguments& args) {
             args.json ? vantorel::FormatBaudReportJson(report) : vantorel::FormatBaudReport(report);
         outcome.warnings = vantorel::CrystalWarnings(crystal);
         for (const vantorel::SpeedFigures& f : report.speeds) {
-            if (f.status != "ok") {
+            if (f.status != vantorel::SpeedStatus::kOk) {
                 outcome.not_ok += (outcome.not_ok.empty() ? "" : ", ") + std::to_string(f.speed) +
-                                  " (" + f.status + ")";
+                                  " (" + std::string(vantorel::StatusWord(f.status)) + ")";
             }
         }
         break;

@@ -50,6 +50,12 @@ web_packages=(
     # screenshots
     chromium chromium-driver python3 python3-selenium fonts-liberation fonts-dejavu-core
 )
+# chromedriver and Selenium find the browser and each other at "localhost",
+# which a system without /etc/hosts (a minimal container) does not resolve;
+# this name service module resolves it.
+if ! getent hosts localhost >/dev/null; then
+    web_packages+=(libnss-myhostname)
+fi
 # axe-core comes from npm. A machine whose node and npm come from elsewhere
 # keeps them: Debian's npm could conflict with that npm.
 if ! command -v npm >/dev/null; then

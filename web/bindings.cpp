@@ -140,7 +140,7 @@ void ChartRow(Json& json, std::int32_t crystal) {
             .Key("speed")
             .Number(f.speed)
             .Key("status")
-            .Text(f.status)
+            .Text(vantorel::StatusWord(f.status))
             .Key("error")
             .Text(vantorel::FormatSpeedError(f))
             .Close('}');
@@ -232,7 +232,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_calculate(int crlf) {
             .Key("error")
             .Text(vantorel::FormatSpeedError(f))
             .Key("status")
-            .Text(f.status)
+            .Text(vantorel::StatusWord(f.status))
             .Close('}');
     }
     json.Close(']').Key("chartRow");
@@ -289,7 +289,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_find_crystals() {
                 .Key("worstSpeed")
                 .Number(m.worst_speed)
                 .Key("worstError")
-                .Text(vantorel::FormatErrorPercent(m.worst_error_percent))
+                .Text(vantorel::FormatErrorPercent(m.worst_error))
                 .Close('}');
         }
     }
@@ -303,7 +303,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_constants() {
         .Key("speeds")
         .Numbers(vantorel::DefaultSpeeds())
         .Key("okLimit")
-        .Text(vantorel::FormatErrorPercent(vantorel::kOkLimitPercent).substr(1))
+        .Text(vantorel::FormatErrorPercent({vantorel::kOkLimitPercent, 100}).substr(1))
         .Close('}');
     return Answer(json);
 }

@@ -3,6 +3,8 @@ the serinit routine's integer arithmetic, written as regular expressions and
 Python integers so that it shares no code or structure with the C++ one."""
 
 import re
+from decimal import Decimal
+from fractions import Fraction
 
 _DECIMAL = re.compile(rb"(?P<sign>[+-]?)(?P<digits>[0-9]+)")
 _ZERO_DECIMAL = re.compile(rb"0(?P<digits>[0-9]*)")
@@ -66,6 +68,28 @@ def listing(value: int) -> list:
     ]
 
 
+def shown_error_percent(error: Fraction) -> Decimal:
+    """The error as the report shows it: percent, rounded half away from
+    zero to two places, or to as many as it takes for an error beyond 2% to
+    read as beyond it."""
+    percent = error * 100
+    places = 2
+    while True:
+        shown = _round(percent, places)
+        if abs(percent) <= 2 or abs(shown) > 2:
+            return shown
+        places += 1
+
+
+def _round(value: Fraction, places: int) -> Decimal:
+    """`value` rounded half away from zero to `places` decimals, exactly."""
+    scaled = abs(value) * 10**places
+    whole = scaled.numerator // scaled.denominator
+    if (scaled - whole) * 2 >= 1:
+        whole += 1
+    return (Decimal(-whole) if value < 0 else Decimal(whole)).scaleb(-places)
+
+
 def speed_figures(crystal: int, speed: int) -> dict:
     k = constant(crystal)
     fits = 0 <= k <= 0xFFFF
@@ -73,20 +97,22 @@ def speed_figures(crystal: int, speed: int) -> dict:
     th1 = (-n) & 0xFF
     counts = 256 if th1 == 0 else 256 - th1
     if fits and crystal > 0:
-        actual = crystal / (384 * counts)
-        error = round((actual / speed - 1) * 100, 2)
+        actual = Fraction(crystal, 384 * counts)
+        error = actual / speed - 1
     else:
         actual = error = None
     if not fits:
         status = "unreliable"
     elif n == 0 or n > 256:
         status = "unreachable"
-    elif error is not None and abs(error) <= 2.0:
+    elif error is not None and abs(error) <= Fraction(2, 100):
         status = "ok"
     else:
         status = "off"
-    return {"speed": speed, "divisor": n, "th1": th1, "actual": actual,
-            "error_percent": error, "status": status}
+    return {"speed": speed, "divisor": n, "th1": th1,
+            "actual": None if actual is None else float(actual),
+            "error_percent": None if error is None else float(shown_error_percent(error)),
+            "status": status}
 
 
 # The README's list of standard crystals, in MHz.
@@ -103,9 +129,10 @@ def find_crystals(speeds: list) -> list:
     for crystal in STANDARD_CRYSTALS:
         rows = [speed_figures(crystal, speed) for speed in speeds]
         if all(row["status"] == "ok" for row in rows):
-            worst = max(rows, key=lambda row: abs(row["actual"] / row["speed"] - 1))
-            exact = abs(worst["actual"] / worst["speed"] - 1)
-            found.append((exact, crystal, worst))
+            errors = [abs(Fraction(crystal, 384 * (256 - row["th1"] if row["th1"] else 256))
+                          / row["speed"] - 1) for row in rows]
+            worst = errors.index(max(errors))  # the first of equal ones
+            found.append((errors[worst], crystal, rows[worst]))
     found.sort(key=lambda item: (item[0], item[1]))
     return [(crystal, constant(crystal), worst["speed"], worst["error_percent"])
             for _, crystal, worst in found]

@@ -442,9 +442,18 @@ class Output(unittest.TestCase):
                                                b"output: No space left on device\n")
 
 
+def table_lines(stdout: bytes) -> list:
+    """The lines of a report's or the finder's table below its column
+    heads."""
+    lines = stdout.decode().splitlines()
+    heads = next(i for i, line in enumerate(lines)
+                 if line.split()[:2] in (["speed", "divisor"], ["crystal", "MHz"]))
+    return lines[heads + 1:]
+
+
 def report_rows(stdout: bytes) -> dict:
     rows = {}
-    for line in stdout.decode().splitlines()[2:]:
+    for line in table_lines(stdout):
         fields = line.split()
         rows[int(fields[0])] = fields
     return rows
@@ -474,6 +483,37 @@ class BaudReport(unittest.TestCase):
             for speed, figures in expected.items():
                 with self.subTest(crystal=crystal, speed=speed):
                     self.assertEqual(rows[speed][1:], figures)
+
+    def test_the_limits_worked_out_by_hand(self):
+        # (crystal, speed): (divisor, TH1 as shown, actual, error, status)
+        cases = {
+            # K = 25600, n = 256: TH1 = 00 reloads all 256 counts, 100 baud exactly.
+            ("9830400", 100): ["256", "00", "(-256)", "100.00", "0.00%", "ok"],
+            # K = 25700, n = 257: beyond what TH1 holds.
+            ("9868800", 100): ["257", "FF", "(-257)", "25700.00", "+25600.00%", "unreachable"],
+            # 11280384 / 1152 = 9792: +2.00% exactly, and the limit is ok.
+            ("11280384", 9600): ["3", "FD", "(-3)", "9792.00", "+2.00%", "ok"],
+            # 1000000 / 1152 = 868.0555...: +2.0042% is off, and shows so.
+            ("1000000", 851): ["3", "FD", "(-3)", "868.06", "+2.004%", "off"],
+            # 576144 / 1920 = 300.075 exactly: +0.025%, ties away from zero.
+            ("576144", 300): ["5", "FB", "(-5)", "300.08", "+0.03%", "ok"],
+        }
+        for (crystal, speed), figures in cases.items():
+            with self.subTest(crystal=crystal, speed=speed):
+                r = run(f"--baud={speed}", crystal)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(report_rows(r.stdout)[speed][1:], figures)
+                status = json.loads(run(f"--baud={speed}", "--json", crystal).stdout)
+                self.assertEqual(status["speeds"][0]["status"], figures[-1])
+
+    def test_every_line_fits_80_columns(self):
+        speeds = ",".join(map(str, [300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 28800,
+                                    38400, 57600, 65535, 31250, 12345, 1, 2, 3]))
+        for args in (["--baud", "--", "-2147483648"], [f"--baud={speeds}", "1000000"],
+                     [f"--crystals-for={speeds}"], ["--crystals-for=2400"], ["--help"]):
+            with self.subTest(args=args):
+                for line in run(*args).stdout.decode().splitlines():
+                    self.assertLessEqual(len(line), 80, line)
 
     def test_constant_beyond_16_bits_warns(self):
         for crystal, stderr in [("33000000", constant_warning(85937)),
@@ -542,15 +582,15 @@ class CrystalFinder(unittest.TestCase):
         r = run("--crystals-for=9600,19200,38400")
         self.assertEqual((r.returncode, r.stderr), (0, b""))
         lines = r.stdout.decode().splitlines()
-        self.assertEqual(lines[0], "standard crystals for 9600, 19200, 38400 baud within 2.00%, "
-                                   "best first; timer 1 in mode 2, SMOD 0")
-        self.assertEqual(lines[1].split(), ["crystal", "MHz", "constant", "worst", "error", "at",
+        self.assertEqual(lines[:2], ["standard crystals for 9600, 19200, 38400 baud",
+                                     "within 2.00%, best first; timer 1 in mode 2, SMOD 0"])
+        self.assertEqual(lines[2].split(), ["crystal", "MHz", "constant", "worst", "error", "at",
                                             "speed"])
-        self.assertEqual([line.split() for line in lines[2:]],
+        self.assertEqual([line.split() for line in lines[3:]],
                          [["14745600", "14.7456", "38400", "0.00%", "9600"]])
         self.assertNotIn(11059200, [c["crystal"] for c in self.find([19200])["crystals"]])
         r = run("--crystals-for=65535")
-        self.assertEqual(r.stdout.decode().splitlines()[1:], ["none"])
+        self.assertEqual(r.stdout.decode().splitlines()[2:], ["none"])
 
     def test_json_shape(self):
         found = self.find([2400, 9600])

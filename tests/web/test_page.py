@@ -66,6 +66,15 @@ def cli_listing(text, crlf=False):
     return r.stdout.decode()
 
 
+def table_lines(stdout):
+    """The lines of vantorel-cli's report or finder table below its column
+    heads (none when it found nothing)."""
+    lines = stdout.decode().splitlines()
+    heads = [i for i, line in enumerate(lines)
+             if line.split()[:2] in (["speed", "divisor"], ["crystal", "MHz"])]
+    return lines[heads[0] + 1:] if heads else []
+
+
 def open_page(address=""):
     # A page that is already open would only see a new address as a jump
     # within itself; about:blank in between makes every open a fresh load.
@@ -169,7 +178,7 @@ class BaudReport(unittest.TestCase):
             with self.subTest(crystal=crystal):
                 type_crystal(crystal)
                 report = json.loads(cli("--baud", "--json", "--", crystal).stdout)
-                table = cli("--baud", "--", crystal).stdout.decode().splitlines()[2:]
+                table = table_lines(cli("--baud", "--", crystal).stdout)
                 rows = table_rows("report")
                 self.assertEqual(len(rows), len(report["speeds"]))
                 for row, figures, line in zip(rows, report["speeds"], table):
@@ -251,7 +260,7 @@ class CrystalFinder(unittest.TestCase):
                 self.choose(toggles, other)
                 listed = ",".join(map(str, speeds))
                 found = json.loads(cli("--crystals-for=" + listed, "--json").stdout)["crystals"]
-                text = cli("--crystals-for=" + listed).stdout.decode().splitlines()[2:]
+                text = table_lines(cli("--crystals-for=" + listed).stdout)
                 rows = table_rows("finder")
                 self.assertEqual(len(rows), len(found))
                 for row, match, line in zip(rows, found, text):

@@ -1,0 +1,202 @@
+// The baud report and the crystal finder against figures worked out by hand
+// from the routine's integer arithmetic: constant K = crystal / 384, divisor
+// n = K / speed, TH1 = -n mod 256, actual = crystal / (384 x counts).
+#include "baud_report.h"
+#include "crystal_finder.h"
+#include "report_text.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vantorel::Fraction;
+using vantorel::SpeedStatus;
+
+TEST(FormatDecimal, RoundsHalfAwayFromZeroFromTheExactValue) {
+    struct Case {
+        Fraction value;
+        int decimals;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{1, 8}, 2, "0.13"},          // 0.125: a tie, away from zero
+        {{-1, 8}, 2, "-0.13"},        //
+        {{1, 8}, 3, "0.125"},         //
+        {{-1, 1000}, 2, "0.00"},      // never "-0.00"
+        {{12003, 40}, 2, "300.08"},   // 300.075 exactly, which a double holds as 300.0749...
+        {{-3, 200}, 2, "-0.02"},      // -0.015
+        {{-1, 200}, 2, "-0.01"},      // -0.005
+        {{-1, 201}, 2, "0.00"},       // -0.00497...
+        {{28800, 1}, 2, "28800.00"},  //
+        {{5, 1}, 0, "5"},             //
+        {{7, 2}, 0, "4"},             //
+        {{99999, 1000}, 2, "100.00"}, // 99.999: the carry reaches the whole part
+        {{2147483647, 98304}, 2, "21845.33"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value.numerator) + "/" + std::to_string(c.value.denominator));
+        EXPECT_EQ(vantorel::FormatDecimal(c.value, c.decimals), c.text);
+    }
+}
+
+TEST(FormatErrorPercent, ShowsTheDigitsThatKeepFigureAndStatusApart) {
+    const std::vector<std::pair<Fraction, std::string>> cases = {
+        {{0, 1}, "0.00%"},
+        {{1, 100000}, "0.00%"},          // +0.001%
+        {{1, 4000}, "+0.03%"},           // +0.025%: a tie, away from zero
+        {{-1, 4000}, "-0.03%"},          //
+        {{2, 100}, "+2.00%"},            // the limit itself is ok: two places
+        {{-2, 100}, "-2.00%"},           //
+        {{307, 15318}, "+2.004%"},       // +2.00418%: beyond the limit, so not "+2.00%"
+        {{20001, 1000000}, "+2.0001%"},  //
+        {{-20001, 1000000}, "-2.0001%"}, //
+        {{200000001, 10000000000}, "+2.00000001%"},
+        {{21, 1000}, "+2.10%"},    // beyond it in two places already
+        {{1, 2}, "+50.00%"},       //
+        {{-997, 1000}, "-99.70%"}, //
+    };
+    for (const auto& [error, text] : cases) {
+        SCOPED_TRACE(std::to_string(error.numerator) + "/" + std::to_string(error.denominator));
+        EXPECT_EQ(vantorel::FormatErrorPercent(error), text);
+    }
+    EXPECT_EQ(vantorel::ErrorPercentValue({307, 15318}), 2.004);
+    EXPECT_EQ(vantorel::ErrorPercentValue({-1, 4000}), -0.03);
+}
+
+struct Row {
+    std::int32_t crystal;
+    std::int32_t speed;
+    std::int64_t divisor;
+    std::string th1;
+    std::string actual;
+    std::string error;
+    SpeedStatus status;
+};
+
+TEST(ComputeBaudReport, RowsWorkedOutByHand) {
+    const std::vector<Row> rows = {
+        // K = 28800: n = 3, TH1 = FD, 11059200 / 1152 = 9600 exactly.
+        {11059200, 9600, 3, "FD (-3)", "9600.00", "0.00%", SpeedStatus::kOk},
+        // n = 28800 / 19200 = 1: the timer gives 28800 baud.
+        {11059200, 19200, 1, "FF (-1)", "28800.00", "+50.00%", SpeedStatus::kOff},
+        // n = 0: TH1 = 00 counts 256, 11059200 / 98304 = 112.5.
+        {11059200, 38400, 0, "00 (0)", "112.50", "-99.71%", SpeedStatus::kUnreachable},
+        // K = 25600, n = 256: TH1 = 00 is a full 256-count reload, exactly 100 baud.
+        {9830400, 100, 256, "00 (-256)", "100.00", "0.00%", SpeedStatus::kOk},
+        // K = 25700, n = 257: more than TH1 holds; its low byte FF counts 1.
+        {9868800, 100, 257, "FF (-257)", "25700.00", "+25600.00%", SpeedStatus::kUnreachable},
+        // K = 29376, n = 3: 11280384 / 1152 = 9792, 2.00% exactly, the limit included.
+        {11280384, 9600, 3, "FD (-3)", "9792.00", "+2.00%", SpeedStatus::kOk},
+        // K = 2604, n = 3: 1000000 / 1152 = 868.0555..., +2.00418% is beyond the limit.
+        {1000000, 851, 3, "FD (-3)", "868.06", "+2.004%", SpeedStatus::kOff},
+        // K = 1500, n = 5: 576144 / 1920 = 300.075 exactly, +0.025%.
+        {576144, 300, 5, "FB (-5)", "300.08", "+0.03%", SpeedStatus::kOk},
+        // K = 31250, n = 13: 12000000 / 4992 = 2403.846..., +0.16%.
+        {12000000, 2400, 13, "F3 (-13)", "2403.85", "+0.16%", SpeedStatus::kOk},
+        // Crystals the routine cannot serve: no figures.
+        {0, 9600, 0, "00 (0)", "-", "-", SpeedStatus::kUnreachable},
+        // K = 0 with a positive crystal: figures, but nothing to divide.
+        {383, 1, 0, "00 (0)", "0.00", "-99.61%", SpeedStatus::kUnreachable},
+        {33000000, 9600, 8, "F8 (-8)", "-", "-", SpeedStatus::kUnreliable}, // K = 85937
+        {-800, 1, -2, "02 (2)", "-", "-", SpeedStatus::kUnreliable},        // K = -2
+        // The largest constant, 65535, and the largest speed.
+        {25165440, 65535, 1, "FF (-1)", "65535.00", "0.00%", SpeedStatus::kOk},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.crystal) + " Hz at " + std::to_string(r.speed));
+        const vantorel::BaudReport report = vantorel::ComputeBaudReport(r.crystal, {r.speed});
+        ASSERT_EQ(report.speeds.size(), 1U);
+        const vantorel::SpeedFigures& f = report.speeds.front();
+        EXPECT_EQ(f.divisor, r.divisor);
+        EXPECT_EQ(vantorel::FormatTh1(f), r.th1);
+        EXPECT_EQ(vantorel::FormatActualRate(f), r.actual);
+        EXPECT_EQ(vantorel::FormatSpeedError(f), r.error);
+        EXPECT_EQ(vantorel::StatusWord(f.status), vantorel::StatusWord(r.status));
+    }
+}
+
+TEST(ComputeBaudReport, RefusesSpeedsOutsideTheRoutinesRange) {
+    for (const std::int32_t speed : {0, -1, 65536}) {
+        EXPECT_THROW(vantorel::ComputeBaudReport(11059200, {9600, speed}), std::invalid_argument)
+            << speed;
+    }
+    EXPECT_NO_THROW(vantorel::ComputeBaudReport(11059200, {1, 65535}));
+}
+
+TEST(FindCrystals, CrystalsWorkedOutByHand) {
+    struct Match {
+        std::int32_t crystal;
+        std::int32_t worst_speed;
+        std::string worst_error;
+    };
+    struct Case {
+        std::vector<std::int32_t> speeds;
+        std::vector<Match> matches; // best first
+    };
+    const std::vector<Case> cases = {
+        // Only 14.7456 MHz divides exactly for all three (K = 38400: n = 4, 2, 1).
+        {{9600, 19200, 38400}, {{14745600, 9600, "0.00%"}}},
+        // The exact ones in ascending order, then 12 and 24 MHz (+0.16%),
+        // 25 MHz (+0.47%), 6.5536 and 19.6608 MHz (+1.59%).
+        {{2400},
+         {{1843200, 2400, "0.00%"},
+          {3686400, 2400, "0.00%"},
+          {7372800, 2400, "0.00%"},
+          {11059200, 2400, "0.00%"},
+          {14745600, 2400, "0.00%"},
+          {18432000, 2400, "0.00%"},
+          {22118400, 2400, "0.00%"},
+          {12000000, 2400, "+0.16%"},
+          {24000000, 2400, "+0.16%"},
+          {25000000, 2400, "+0.47%"},
+          {6553600, 2400, "+1.59%"},
+          {19660800, 2400, "+1.59%"}}},
+        // The worst error is the first speed's when all are alike.
+        {{1200, 2400, 4800},
+         {{1843200, 1200, "0.00%"},
+          {3686400, 1200, "0.00%"},
+          {7372800, 1200, "0.00%"},
+          {11059200, 1200, "0.00%"},
+          {14745600, 1200, "0.00%"},
+          {18432000, 1200, "0.00%"},
+          {22118400, 1200, "0.00%"},
+          {24000000, 1200, "+0.16%"}}},
+        {{31250}, {{12000000, 31250, "0.00%"}, {24000000, 31250, "0.00%"}}},
+        {{300, 65535}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("speeds " + std::to_string(c.speeds.front()) + "...");
+        const std::vector<vantorel::CrystalMatch> found = vantorel::FindCrystals(c.speeds);
+        ASSERT_EQ(found.size(), c.matches.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].crystal, c.matches[i].crystal) << "row " << i;
+            EXPECT_EQ(found[i].worst_speed, c.matches[i].worst_speed) << "row " << i;
+            EXPECT_EQ(vantorel::FormatErrorPercent(found[i].worst_error), c.matches[i].worst_error)
+                << "row " << i;
+        }
+    }
+    EXPECT_THROW(vantorel::FindCrystals({}), std::invalid_argument);
+}
+
+TEST(ReportText, EveryLineFitsEightyColumns) {
+    const auto check = [](const std::string& text) {
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = text.find('\n', start);
+            EXPECT_LE(end - start, 80U) << text.substr(start, end - start);
+            start = end + 1;
+        }
+    };
+    check(vantorel::FormatBaudReport(vantorel::ComputeBaudReport(-2147483648, {1, 65535})));
+    check(vantorel::FormatBaudReport(vantorel::ComputeBaudReport(1000000, {851})));
+    const std::vector<std::int32_t> many = {300,   600,   1200,  2400,  4800,  9600,  14400,
+                                            19200, 28800, 38400, 57600, 65535, 12345, 31250};
+    check(vantorel::FormatCrystalMatches(many, vantorel::FindCrystals(many)));
+    check(vantorel::FormatCrystalMatches({9600}, vantorel::FindCrystals({9600})));
+}
+
+} // namespace
