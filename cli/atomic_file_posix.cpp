@@ -1,7 +1,13 @@
 #include "atomic_file.h"
 
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -14,6 +20,109 @@ namespace {
 [[noreturn]] void ThrowErrno(int error) {
     throw std::system_error(error, std::generic_category());
 }
+
+// The descriptor that a name of the process's own descriptors denotes:
+// /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N and
+// /proc/PID/fd/N with this process's PID. Opening such a name would open
+// the file behind the descriptor anew: from its start, truncated, or (for a
+// deleted file) a new file under the name /proc shows.
+std::optional<int> OwnDescriptor(std::string_view path) {
+    if (path == "/dev/stdin") {
+        return 0;
+    }
+    if (path == "/dev/stdout") {
+        return 1;
+    }
+    if (path == "/dev/stderr") {
+        return 2;
+    }
+    const std::string own_pid = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    for (const std::string_view prefix :
+         {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+          std::string_view(own_pid)}) {
+        if (path.starts_with(prefix)) {
+            const std::string_view digits = path.substr(prefix.size());
+            int fd = -1;
+            const auto [end, ec] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+            if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size() &&
+                fd >= 0) {
+                return fd;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// While a temporary file exists, SIGINT, SIGTERM and SIGHUP remove it before
+// the process ends by the signal, as it would have without this guard.
+class SignalGuard {
+public:
+    static constexpr std::array<int, 3> kEnding = {SIGINT, SIGTERM, SIGHUP};
+    // PATH_MAX for the folder and room for the name and its affixes.
+    static constexpr std::size_t kNameCapacity = PATH_MAX + NAME_MAX + 16;
+
+    SignalGuard() {
+        struct sigaction remove {};
+        remove.sa_handler = &RemoveAndEnd;
+        sigfillset(&remove.sa_mask);
+        for (std::size_t i = 0; i < kEnding.size(); ++i) {
+            ::sigaction(kEnding[i], nullptr, &saved_[i]);
+            // A signal the caller ignores (nohup) stays ignored.
+            if (saved_[i].sa_handler != SIG_IGN) {
+                ::sigaction(kEnding[i], &remove, nullptr);
+            }
+        }
+    }
+    SignalGuard(const SignalGuard&) = delete;
+    SignalGuard& operator=(const SignalGuard&) = delete;
+    ~SignalGuard() {
+        for (std::size_t i = 0; i < kEnding.size(); ++i) {
+            ::sigaction(kEnding[i], &saved_[i], nullptr);
+        }
+    }
+
+    // The name the handler removes; set and cleared with the signals
+    // blocked, so that the handler never sees half of a change.
+    static char* Name() { return name_; }
+    static void SetActive(bool active) { active_ = active ? 1 : 0; }
+
+    // Blocks the ending signals for its lifetime.
+    class Blocked {
+    public:
+        Blocked() {
+            sigset_t set;
+            sigemptyset(&set);
+            for (const int signal : kEnding) {
+                sigaddset(&set, signal);
+            }
+            ::sigprocmask(SIG_BLOCK, &set, &old_);
+        }
+        Blocked(const Blocked&) = delete;
+        Blocked& operator=(const Blocked&) = delete;
+        ~Blocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+    private:
+        sigset_t old_;
+    };
+
+private:
+    static void RemoveAndEnd(int signal) {
+        if (active_ != 0) {
+            ::unlink(name_);
+        }
+        // The default action, once this handler returns.
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        ::sigaction(signal, &fallback, nullptr);
+        ::raise(signal);
+    }
+
+    static inline char name_[kNameCapacity] = {};
+    static inline volatile std::sig_atomic_t active_ = 0;
+
+    std::array<struct sigaction, kEnding.size()> saved_{};
+};
 
 // Owns an open descriptor.
 class Descriptor {
@@ -61,6 +170,15 @@ std::string FolderPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A folder as FolderPart gives it, as the user would name it: "." for the
+// working folder, and without the final "/" except for the root.
+std::string ShownFolder(const std::string& folder) {
+    if (folder.empty()) {
+        return ".";
+    }
+    return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+}
+
 // The target text of the symbolic link `path`.
 std::string ReadLink(const std::string& path) {
     std::string text(256, '\0');
@@ -90,7 +208,7 @@ std::string FollowLinks(std::string path) {
             }
             ThrowErrno(errno);
         }
-        if (!S_ISLNK(status.st_mode)) {
+        if (!S_ISLNK(status.st_mode) || OwnDescriptor(path)) {
             return path;
         }
         std::string text = ReadLink(path);
@@ -113,10 +231,23 @@ public:
         // room for the affixes in NAME_MAX
         const std::string base = target.substr(folder_.size(), 200);
         name_.append(folder_).append(".").append(base).append(".XXXXXX");
-        fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
-        if (fd_ < 0) {
-            ThrowErrno(errno);
+        if (name_.size() >= SignalGuard::kNameCapacity) {
+            ThrowErrno(ENAMETOOLONG);
         }
+        const SignalGuard::Blocked blocked;
+        char* const name = SignalGuard::Name();
+        std::memcpy(name, name_.c_str(), name_.size() + 1);
+        fd_ = ::mkostemp(name, O_CLOEXEC);
+        if (fd_ < 0) {
+            const int error = errno;
+            if (error == EACCES || error == EPERM || error == EROFS) {
+                throw FolderError(std::error_code(error, std::generic_category()),
+                                  ShownFolder(folder_));
+            }
+            ThrowErrno(error);
+        }
+        name_ = name;
+        SignalGuard::SetActive(true);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -124,9 +255,11 @@ public:
         if (fd_ >= 0) {
             ::close(fd_);
         }
+        const SignalGuard::Blocked blocked;
         if (!committed_) {
             ::unlink(name_.c_str());
         }
+        SignalGuard::SetActive(false);
     }
 
     void Write(std::string_view content) { WriteAll(fd_, content); }
@@ -159,10 +292,14 @@ public:
             ThrowErrno(errno);
         }
         Descriptor(std::exchange(fd_, -1)).Close();
-        if (::rename(name_.c_str(), target.c_str()) != 0) {
-            ThrowErrno(errno);
+        {
+            const SignalGuard::Blocked blocked;
+            if (::rename(name_.c_str(), target.c_str()) != 0) {
+                ThrowErrno(errno);
+            }
+            committed_ = true;
+            SignalGuard::SetActive(false);
         }
-        committed_ = true;
         // The rename itself reaches the disk with the folder; the file is in
         // place either way, so a failure here changes nothing for the caller.
         const Descriptor folder(
@@ -176,6 +313,7 @@ private:
     // EINVAL: an owner that the user namespace cannot map.
     static bool Refused(int error) { return error == EPERM || error == EINVAL; }
 
+    SignalGuard guard_;  // before the file exists, until it is gone or in place
     std::string folder_; // as FolderPart gives it
     std::string name_;
     int fd_ = -1;
@@ -213,7 +351,21 @@ bool WriteInto(const std::string& path, std::string_view content) {
 
 } // namespace
 
+// Writes into one of the process's own descriptors where it stands, as
+// writing to "-" does: appending if it was opened so, into a deleted file if
+// it is one.
+void WriteIntoDescriptor(int fd, std::string_view content) {
+    if (::fcntl(fd, F_GETFD) < 0) {
+        ThrowErrno(errno); // EBADF: not open
+    }
+    WriteAll(fd, content);
+}
+
 void WriteOutputFile(const std::string& path, std::string_view content) {
+    if (const std::optional<int> fd = OwnDescriptor(path)) {
+        WriteIntoDescriptor(*fd, content);
+        return;
+    }
     // Asked first through the kernel, which follows every kind of link.
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
@@ -221,12 +373,21 @@ void WriteOutputFile(const std::string& path, std::string_view content) {
         return;
     }
     const std::string target = FollowLinks(path);
+    if (const std::optional<int> fd = OwnDescriptor(target)) {
+        WriteIntoDescriptor(*fd, content);
+        return;
+    }
     if (::stat(target.c_str(), &status) != 0) {
         if (errno != ENOENT) {
             ThrowErrno(errno);
         }
         Replace(target, nullptr, content);
     } else if (S_ISREG(status.st_mode)) {
+        // What opening it for writing would say: a file that is not ours
+        // to write is refused, not replaced from its folder.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            ThrowErrno(errno);
+        }
         Replace(target, &status, content);
     } else if (!WriteInto(target, content)) {
         ThrowErrno(EBUSY); // it keeps changing kind under us: leave it alone

@@ -1,6 +1,7 @@
 #include "atomic_file.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -12,6 +13,99 @@ namespace {
 
 [[noreturn]] void ThrowLastError() {
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category());
+}
+
+[[noreturn]] void ThrowError(DWORD error) {
+    throw std::system_error(static_cast<int>(error), std::system_category());
+}
+
+// Whether the last part of a path is a reserved device name, which Windows
+// opens as the device in any folder and with any extension: "NUL",
+// "nul.txt", "C:\\out\\COM1.asm", "CON " (blanks before the extension count
+// for nothing).
+bool IsDeviceName(const std::filesystem::path& path) {
+    std::wstring stem = path.filename().wstring();
+    stem = stem.substr(0, stem.find(L'.'));
+    while (!stem.empty() && (stem.back() == L' ' || stem.back() == L':')) {
+        stem.pop_back();
+    }
+    for (wchar_t& c : stem) {
+        c = static_cast<wchar_t>(std::towupper(c));
+    }
+    if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" ||
+        stem == L"CONIN$" || stem == L"CONOUT$") {
+        return true;
+    }
+    return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) &&
+           stem[3] >= L'1' && stem[3] <= L'9';
+}
+
+// Owns a handle.
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle_);
+        }
+    }
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+void WriteAll(HANDLE handle, std::string_view content) {
+    while (!content.empty()) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(content.size(), 1U << 30));
+        DWORD written = 0;
+        if (!::WriteFile(handle, content.data(), chunk, &written, nullptr)) {
+            ThrowLastError();
+        }
+        content.remove_prefix(written);
+    }
+}
+
+// Writes into a device as POSIX systems write into /dev/null: it is
+// opened, never replaced.
+void WriteIntoDevice(const std::filesystem::path& device, std::string_view content) {
+    const Handle handle(::CreateFileW(device.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (handle.get() == INVALID_HANDLE_VALUE) {
+        ThrowLastError();
+    }
+    WriteAll(handle.get(), content);
+}
+
+// Refuses an existing file that opening it for writing would refuse: the
+// read-only attribute, and its access rights for this user.
+void CheckWritable(const std::filesystem::path& target) {
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return; // missing, or a folder, which the move reports
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        ThrowError(ERROR_ACCESS_DENIED);
+    }
+    const Handle probe(::CreateFileW(target.c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (probe.get() == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
+        ThrowError(ERROR_ACCESS_DENIED);
+    }
+}
+
+// The folder of `target` as the user would name it, "." for the working
+// folder, in UTF-8.
+std::string ShownFolder(const std::filesystem::path& target) {
+    if (!target.has_parent_path()) {
+        return ".";
+    }
+    const std::u8string folder = target.parent_path().u8string();
+    return std::string(folder.begin(), folder.end());
 }
 
 // Owns the temporary file until it has been moved into place.
@@ -38,8 +132,13 @@ public:
             if (handle_ != INVALID_HANDLE_VALUE) {
                 return;
             }
-            if (::GetLastError() != ERROR_FILE_EXISTS || attempt == 99) {
-                ThrowLastError();
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+                throw FolderError(std::error_code(static_cast<int>(error), std::system_category()),
+                                  ShownFolder(target));
+            }
+            if (error != ERROR_FILE_EXISTS || attempt == 99) {
+                ThrowError(error);
             }
         }
     }
@@ -54,16 +153,7 @@ public:
         }
     }
 
-    void Write(std::string_view content) {
-        while (!content.empty()) {
-            const auto chunk = static_cast<DWORD>(std::min<std::size_t>(content.size(), 1U << 30));
-            DWORD written = 0;
-            if (!::WriteFile(handle_, content.data(), chunk, &written, nullptr)) {
-                ThrowLastError();
-            }
-            content.remove_prefix(written);
-        }
-    }
+    void Write(std::string_view content) { WriteAll(handle_, content); }
 
     void CommitTo(const std::filesystem::path& target) {
         if (!::FlushFileBuffers(handle_)) {
@@ -89,6 +179,11 @@ private:
 
 void WriteOutputFile(const std::string& path, std::string_view content) {
     const std::filesystem::path target(std::u8string(path.begin(), path.end()));
+    if (IsDeviceName(target)) {
+        WriteIntoDevice(target, content);
+        return;
+    }
+    CheckWritable(target);
     TemporaryFile temporary(target);
     temporary.Write(content);
     temporary.CommitTo(target);

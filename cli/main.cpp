@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -141,6 +142,10 @@ int main(int argc, char** argv) {
     // The listing's bytes are exact: "\n" must not become "\r\n".
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+#else
+    // Past the file-size limit a write fails with EFBIG, reported and
+    // cleaned up like any other failure, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 
     vantorel::Arguments args;
@@ -187,6 +192,10 @@ int main(int argc, char** argv) {
     }
     try {
         vantorel::WriteOutputFile(*args.output, outcome.text);
+    } catch (const vantorel::FolderError& e) {
+        PrintError("cannot write '" + *args.output + "': folder '" + e.folder() +
+                   "' may not be written to: " + e.code().message());
+        return kExitOutput;
     } catch (const std::system_error& e) {
         PrintError("cannot write '" + *args.output + "': " + e.code().message());
         return kExitOutput;

@@ -418,17 +418,85 @@ class Output(unittest.TestCase):
         self.assertEqual(self.entries(), ["fifo"])
 
     @posix_only
-    @unittest.skipIf(IS_ROOT, "root writes into read-only folders")
-    def test_read_only_folder(self):
+    def test_names_of_own_descriptors_are_written_into(self):
+        # What the shell redirected stays: text around the listing survives,
+        # and appending stays appending.
+        script = ('{ echo "; header"; "$0" -o /dev/stdout 768; echo "; footer"; } > lib.asm; '
+                  'echo "log" > app.log; "$0" -o /dev/stdout 768 >> app.log; '
+                  '"$0" -o /dev/stderr 768 2>> app.log; "$0" -o /dev/fd/1 768 >> app.log; '
+                  '"$0" -o /proc/self/fd/1 768 >> app.log')
+        listing = listing_bytes(768)
+        r = subprocess.run(["bash", "-c", script, CLI], cwd=self.folder, capture_output=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual((self.folder / "lib.asm").read_bytes(),
+                         b"; header\n" + listing + b"; footer\n")
+        self.assertEqual((self.folder / "app.log").read_bytes(), b"log\n" + listing * 4)
+        self.assertEqual(self.entries(), ["app.log", "lib.asm"])
+
+    @posix_only
+    def test_a_descriptor_of_a_deleted_file_is_written_into(self):
+        for name in ("/proc/self/fd/{}", "/dev/fd/{}", "/proc/{pid}/fd/{}"):
+            with self.subTest(name=name):
+                path = self.folder / "deleted.txt"
+                with open(path, "w+b") as kept:
+                    path.unlink()
+                    fd = kept.fileno()
+                    r = subprocess.run(
+                        ["bash", "-c", f'exec "$0" -o {name.format(fd, pid="$$")} 11059200', CLI],
+                        pass_fds=[fd], capture_output=True)
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    self.assertEqual(os.pread(fd, 1000, 0), LISTING)
+                self.assertEqual(self.entries(), [])
+        r = run("-o", "/dev/fd/9", "11059200")  # not open
+        self.assertEqual(r.returncode, 3)
+        self.assertIn(b"Bad file descriptor", r.stderr)
+
+    @posix_only
+    def test_signals_during_the_write_leave_the_old_file(self):
+        # strace delivers the signal as the temporary file is flushed, that
+        # is with it written and not yet in place.
+        for signal_name, number in (("SIGINT", 2), ("SIGTERM", 15), ("SIGHUP", 1)):
+            with self.subTest(signal=signal_name):
+                self.target.write_bytes(b"old contents\n")
+                r = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "trace=fsync",
+                                    "-e", f"inject=fsync:signal={signal_name}",
+                                    CLI, "-o", str(self.target), "11059200"],
+                                   capture_output=True, timeout=60)
+                self.assertIn(r.returncode, (-number, 128 + number), r.stderr)
+                self.assertEqual(self.target.read_bytes(), b"old contents\n")
+                self.assertEqual(self.entries(), ["serinit.asm"])
+
+    @posix_only
+    def test_the_file_size_limit_is_an_error(self):
+        # The temporary file cannot be written: exit 3 with the reason, the
+        # old file as it was and no temporary left.
         self.target.write_bytes(b"old contents\n")
-        os.chmod(self.folder, 0o555)
-        try:
-            r = run("-o", str(self.target), "768")
-            self.assertEqual(r.returncode, 3)
-            self.assertIn(b"Permission denied", r.stderr)
-            self.assertEqual(self.target.read_bytes(), b"old contents\n")
-        finally:
-            os.chmod(self.folder, 0o755)
+        r = subprocess.run(["bash", "-c", 'ulimit -f 0; exec "$0" -o "$1" 11059200', CLI,
+                            str(self.target)], capture_output=True, timeout=60)
+        self.assertEqual(r.returncode, 3, r.stderr)
+        self.assertEqual(r.stderr, f"vantorel-cli: cannot write '{self.target}': "
+                                   "File too large\n".encode())
+        self.assertEqual(self.target.read_bytes(), b"old contents\n")
+        self.assertEqual(self.entries(), ["serinit.asm"])
+
+    @unittest.skipUnless(WINDOWS, "Windows device names")
+    def test_windows_device_names_are_written_into(self):
+        for name in ("NUL", "nul", "NUL.asm", "nul .txt", str(self.folder / "NUL"),
+                     str(self.folder / "nul.asm")):
+            with self.subTest(name=name):
+                r = run("-o", name, "11059200", cwd=self.folder)
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"", b""))
+                self.assertEqual(self.entries(), [])
+
+    @unittest.skipUnless(WINDOWS, "the Windows read-only attribute")
+    def test_a_read_only_file_is_refused(self):
+        self.target.write_bytes(b"old contents\n")
+        os.chmod(self.target, 0o444)  # wine shows the file read-only
+        r = run("-o", str(self.target), "11059200")
+        self.assertEqual(r.returncode, 3)
+        self.assertIn(b"cannot write '", r.stderr)
+        self.assertEqual(self.target.read_bytes(), b"old contents\n")
+        self.assertEqual(self.entries(), ["serinit.asm"])
 
     @posix_only
     def test_standard_output_that_cannot_be_written(self):
