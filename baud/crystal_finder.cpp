@@ -29,11 +29,17 @@ static_assert(CrystalConstant(kStandardCrystals.back()) <= 65535);
 } // namespace
 
 std::string FormatMegahertz(std::int32_t crystal) {
-    std::string fraction = std::to_string(crystal % 1000000);
+    const std::int64_t wide = crystal;
+    const std::int64_t magnitude = wide < 0 ? -wide : wide;
+    std::string fraction = std::to_string(magnitude % 1000000);
     fraction.insert(0, 6 - fraction.size(), '0');
     fraction.erase(fraction.find_last_not_of('0') + 1);
-    std::string text = std::to_string(crystal / 1000000);
-    return fraction.empty() ? text : text + "." + fraction;
+    std::string text = wide < 0 ? "-" : "";
+    text.append(std::to_string(magnitude / 1000000));
+    if (!fraction.empty()) {
+        text.append(".").append(fraction);
+    }
+    return text;
 }
 
 std::span<const std::int32_t> StandardCrystals() {

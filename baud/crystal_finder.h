@@ -27,7 +27,7 @@ std::span<const std::int32_t> StandardCrystals();
 // `speeds` is empty or a speed is outside 1 to 65535.
 std::vector<CrystalMatch> FindCrystals(const std::vector<std::int32_t>& speeds);
 
-// A crystal in MHz without trailing zeros: "14.7456", "12", "3.579545".
+// A crystal in MHz without trailing zeros: "14.7456", "12", "-1.5".
 std::string FormatMegahertz(std::int32_t crystal);
 
 } // namespace vantorel

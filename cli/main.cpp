@@ -124,7 +124,8 @@ Outcome Produce(const vantorel::Arguments& args) {
         outcome.text = args.json ? vantorel::FormatCrystalMatchesJson(args.speeds, matches)
                                  : vantorel::FormatCrystalMatches(args.speeds, matches);
         if (matches.empty()) {
-            outcome.warnings.emplace_back("no standard crystal gives every speed within 2%");
+            outcome.warnings.push_back("no standard crystal gives every speed within " +
+                                       std::to_string(vantorel::kOkLimitPercent) + "%");
         }
         break;
     }

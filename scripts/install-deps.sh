@@ -24,6 +24,8 @@ run_packages=(
 )
 test_packages=(
     python3 googletest libgtest-dev
+    # signals delivered to vantorel-cli at a chosen system call
+    strace
     # the real window as a process, on a virtual X server
     xvfb xauth python3-xlib
     # the install tree, the Debian package (CPack needs file and dpkg-dev)

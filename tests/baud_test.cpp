@@ -182,6 +182,22 @@ TEST(FindCrystals, CrystalsWorkedOutByHand) {
     EXPECT_THROW(vantorel::FindCrystals({}), std::invalid_argument);
 }
 
+TEST(FormatMegahertz, EveryCrystal) {
+    const std::vector<std::pair<std::int32_t, std::string>> cases = {
+        {14745600, "14.7456"},
+        {12000000, "12"},
+        {3579545, "3.579545"},
+        {1, "0.000001"},
+        {0, "0"},
+        {-1500000, "-1.5"},
+        {2147483647, "2147.483647"},
+        {-2147483648, "-2147.483648"},
+    };
+    for (const auto& [crystal, text] : cases) {
+        EXPECT_EQ(vantorel::FormatMegahertz(crystal), text) << crystal;
+    }
+}
+
 TEST(ReportText, EveryLineFitsEightyColumns) {
     const auto check = [](const std::string& text) {
         std::size_t start = 0;

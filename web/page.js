@@ -38,15 +38,31 @@ var Vantorel = (function () {
     return state;
   }
 
+  // A text as the address can carry it: a lone surrogate, which no
+  // address can hold, becomes U+FFFD as it does on its way to the libraries.
+  function addressText(text) {
+    return encodeURIComponent(text.toWellFormed ? text.toWellFormed() : text);
+  }
+
+  let addressTimer = 0;
+
+  // Keeps the address in step with the fields: a moment after the last
+  // change, since browsers throttle a page that rewrites its address on
+  // every key.
   function writeAddress() {
+    clearTimeout(addressTimer);
+    addressTimer = setTimeout(writeAddressNow, 150);
+  }
+
+  function writeAddressNow() {
     const words = [];
     for (const box of document.querySelectorAll("#speed-toggles input:checked")) {
       words.push(box.value);
     }
-    const other = $("other-speeds").value.trim();
-    if (other) words.push(...other.split(/[\s,]+/).filter(Boolean));
-    const hash = "#crystal=" + encodeURIComponent($("crystal").value) +
-      "&speeds=" + words.map(encodeURIComponent).join(",");
+    // The words as the libraries split them: at commas, blanks and tabs.
+    words.push(...$("other-speeds").value.split(/[ ,\t]+/).filter(Boolean));
+    const hash = "#crystal=" + addressText($("crystal").value) +
+      "&speeds=" + words.map(addressText).join(",");
     if (hash !== location.hash) history.replaceState(null, "", hash);
   }
 
@@ -58,6 +74,16 @@ var Vantorel = (function () {
   // libraries, kept apart from render() so that the two can be timed alone.
   function model(text) {
     return text === "" ? { empty: true } : lib.calculate(text, false);
+  }
+
+  // model() that never leaves a stale answer on show: the module may run
+  // out of room for a text longer than the field takes, set from outside.
+  function safeModel(text) {
+    try {
+      return model(text);
+    } catch (e) {
+      return { ok: false, message: "Vantorel could not read this text." };
+    }
   }
 
   // Shows `m`; with `listingOnly`, everything but the report and the
@@ -80,7 +106,6 @@ var Vantorel = (function () {
         " (crystal / 384) in lines 10 and 11.";
     }
     warnings.replaceChildren();
-    warnings.hidden = !(m.ok && m.warnings.length);
     if (m.ok) {
       for (const w of m.warnings) warnings.append(el("li", "Warning: " + w));
       $("listing").textContent = m.listing;
@@ -188,7 +213,8 @@ var Vantorel = (function () {
     status.textContent = other.ok ? "" : other.message;
     status.classList.toggle("error", !other.ok);
     $("other-speeds").setAttribute("aria-invalid", other.ok ? "false" : "true");
-    if (other.ok) speeds.push(...other.speeds);
+    if (!other.ok) return null;
+    speeds.push(...other.speeds);
     return [...new Set(speeds)].sort((a, b) => a - b);
   }
 
@@ -197,6 +223,12 @@ var Vantorel = (function () {
     const caption = $("finder-caption");
     const body = $("finder").tBodies[0];
     body.replaceChildren();
+    if (speeds === null) {
+      // Not the crystals for some of the speeds, as if the rest were fine.
+      caption.textContent = "Standard crystals for the speeds you choose";
+      $("finder-count").textContent = "Correct the other speeds to see the crystals.";
+      return;
+    }
     if (speeds.length === 0) {
       caption.textContent = "Standard crystals for the speeds you choose";
       $("finder-count").textContent = "Choose at least one speed.";
@@ -235,7 +267,7 @@ var Vantorel = (function () {
 
   async function copy() {
     if (!current) return;
-    const text = current.listing;
+    const text = listingBytes();
     let done = false;
     try {
       await navigator.clipboard.writeText(text);
@@ -254,7 +286,9 @@ var Vantorel = (function () {
       area.remove();
       $("copy").focus();
     }
-    $("action-status").textContent = done ? "Copied the 19 lines." : "Could not copy.";
+    $("action-status").textContent = done
+      ? "Copied the 19 lines (" + ($("crlf").checked ? "CR LF" : "LF") + " line ends)."
+      : "Could not copy.";
   }
 
   function download() {
@@ -275,7 +309,7 @@ var Vantorel = (function () {
   // --- wiring -----------------------------------------------------------------
 
   function update() {
-    render(model($("crystal").value));
+    render(safeModel($("crystal").value));
     writeAddress();
   }
 
@@ -285,8 +319,8 @@ var Vantorel = (function () {
     // The listing first: it is what most people came for. The report, the
     // finder and the chart follow once it has been painted.
     const state = readAddress();
-    field.value = state.crystal === null ? "" : state.crystal;
-    render(model(field.value), true);
+    field.value = fieldText(state.crystal);
+    render(safeModel(field.value), true);
     // After the frame that paints it.
     requestAnimationFrame(() => setTimeout(() => finishStart(state), 0));
   }
@@ -319,8 +353,14 @@ var Vantorel = (function () {
     document.documentElement.dataset.ready = "true";
   }
 
+  // An address's crystal as the field takes it: no more than a person can
+  // type into it.
+  function fieldText(text) {
+    return text === null ? "" : text.slice(0, $("crystal").maxLength);
+  }
+
   function applyAddress(state) {
-    $("crystal").value = state.crystal === null ? "" : state.crystal;
+    $("crystal").value = fieldText(state.crystal);
     const words = state.speeds === null ? ["9600"] : state.speeds.split(",").filter(Boolean);
     const other = [];
     for (const box of document.querySelectorAll("#speed-toggles input")) box.checked = false;
@@ -328,11 +368,24 @@ var Vantorel = (function () {
       const box = document.querySelector('#speed-toggles input[value="' + CSS.escape(word) + '"]');
       if (box) box.checked = true; else other.push(word);
     }
-    $("other-speeds").value = other.join(", ");
-    render(model($("crystal").value));
+    $("other-speeds").value = other.join(", ").slice(0, $("other-speeds").maxLength);
+    // The field may have dropped what it cannot hold (line breaks), so the
+    // address is written back as the fields have it.
+    update();
     showFinder();
   }
 
+  // The page without its libraries: say so instead of showing a form that
+  // does nothing.
+  function fail() {
+    const status = $("crystal-status");
+    status.classList.add("error");
+    status.textContent = "This page needs JavaScript and WebAssembly, which this browser " +
+      "does not allow here.";
+    $("crystal").disabled = true;
+    $("other-speeds").disabled = true;
+  }
+
   // For the benchmark: the two halves of update(), each alone.
-  return { start, model, render, update };
+  return { start, fail, model, render, update };
 })();

@@ -35,19 +35,34 @@ HINT = b"Run with --help for more information.\n"
 posix_only = unittest.skipIf(WINDOWS, "POSIX file semantics")
 
 
+# Starts that the launcher failed and that were tried again; past the
+# budget the suite fails, so that a program that fails now and then
+# cannot pass by being tried again.
+RETRY_BUDGET = 5
+retries = []
+retries_lock = threading.Lock()
+
+
 def run(*args, stdout=subprocess.PIPE, **kwargs):
     env = dict(os.environ)
     env.setdefault("WINEDEBUG", "-all")  # wine's own notes would mix with stderr
-    for _ in range(3):
+    while True:
         r = subprocess.run([*LAUNCHER, CLI, *args], stdout=stdout, stderr=subprocess.PIPE,
                            env=env, timeout=60, **kwargs)
-        # The program says why on standard error whenever it fails. A failure
-        # without a word under a launcher is the launcher not starting it:
-        # wine, now and then, among many starts at once. That start is tried
-        # again; without a launcher every result counts as it is.
-        if not (LAUNCHER and r.returncode != 0 and not r.stderr and not r.stdout):
+        # Wine, about once in a few thousand starts at once, fails to start
+        # the program: exit code 1 and not a word, where the program explains
+        # every failure on standard error. Only that is tried again, never
+        # without a launcher, and only within the budget.
+        launcher_failed = LAUNCHER and r.returncode != 0 and not r.stderr and not r.stdout
+        if not launcher_failed:
             return r
-    return r
+        with retries_lock:
+            retries.append((args, r.returncode))
+            count = len(retries)
+        sys.stderr.write(f"launcher failed to start the program (exit {r.returncode}), "
+                         f"try {count} of {RETRY_BUDGET}: {args}\n")
+        if count > RETRY_BUDGET:
+            raise AssertionError(f"more than {RETRY_BUDGET} failed starts: {retries}")
 
 
 def run_all(arg_lists):

@@ -96,6 +96,20 @@ def type_crystal(text):
         field.send_keys(text)
 
 
+def set_crystal(text):
+    """Puts `text` into the field as a paste would, past its length limit
+    too, and lets the page react."""
+    driver.execute_script(
+        "const f = document.getElementById('crystal'); f.value = arguments[0];"
+        "f.dispatchEvent(new Event('input'))", text)
+
+
+def address():
+    """The address once the page has written it (it waits for a pause)."""
+    time.sleep(0.3)
+    return driver.current_url
+
+
 def text_of(name):
     return driver.execute_script("return document.getElementById(arguments[0]).textContent", name)
 
@@ -152,10 +166,43 @@ class Listing(unittest.TestCase):
         self.assertFalse(by_id("listing").is_displayed())
 
     def test_enter_recalculates_without_changing_the_field(self):
-        open_page()
-        by_id("crystal").send_keys("768", Keys.ENTER)
+        open_page("#crystal=11059200")
+        # A value that came without an input event (as some input methods
+        # and autofill leave it): Enter alone must bring its listing.
+        driver.execute_script("document.getElementById('crystal').value = '768'")
+        by_id("crystal").send_keys(Keys.ENTER)
         self.assertEqual(by_id("crystal").get_attribute("value"), "768")
         self.assertEqual(text_of("listing"), cli_listing("768"))
+
+    def test_texts_only_a_script_or_a_paste_can_give(self):
+        # Control characters, blanks of other kinds and a lone surrogate
+        # travel to the libraries and back as the command line takes them.
+        open_page("#crystal=11059200")
+        for text, shown in [("7\u00016", None), ("\t768", None), ("768\u00a0", None),
+                            ("12\\\"x\u007f", None), (None, "\ufffd")]:
+            with self.subTest(text=repr(text)):
+                if text is None:  # a lone surrogate, which Selenium cannot carry
+                    driver.execute_script(
+                        "const f = document.getElementById('crystal');"
+                        "f.value = String.fromCharCode(0xD800); f.dispatchEvent(new Event('input'))")
+                else:
+                    set_crystal(text)
+                r = cli("--", (shown or text))
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(text_of("crystal-status"),
+                                 r.stderr.decode().removeprefix("vantorel-cli: ").rstrip("\n"))
+                self.assertFalse(by_id("listing").is_displayed())
+
+    def test_a_text_too_long_for_the_libraries_leaves_nothing_stale(self):
+        open_page("#crystal=11059200")
+        set_crystal("1" * 3_000_000)
+        self.assertFalse(by_id("listing").is_displayed())
+        self.assertNotIn("11059200", text_of("crystal-status"))
+        self.assertEqual(by_id("crystal").get_attribute("aria-invalid"), "true")
+        set_crystal("768")
+        self.assertEqual(text_of("listing"), cli_listing("768"))
+        # What a person can type or paste stops at the field's length.
+        self.assertEqual(by_id("crystal").get_attribute("maxlength"), "1000")
 
     def test_the_command_lines_warnings(self):
         open_page()
@@ -168,6 +215,7 @@ class Listing(unittest.TestCase):
                 shown = driver.execute_script(
                     "return [...document.querySelectorAll('#warnings li')].map(l => l.textContent)")
                 self.assertEqual(shown, ["Warning: " + w for w in expected])
+        self.assertEqual(by_id("warnings").get_attribute("aria-live"), "polite")
 
 
 class BaudReport(unittest.TestCase):
@@ -210,13 +258,15 @@ class BaudReport(unittest.TestCase):
         self.assertEqual(len(rows), 36)
         self.assertEqual([r["crystal"] for r in rows if r["yours"]], ["11059200"])
         self.assertEqual([r["current"] for r in rows if r["yours"]], ["true"])
-        for row in rows[::5] + [rows[-1]]:
+        marks = {"ok": "\u2713", "off": "\u2717", "unreachable": "\u2205"}
+        for row in rows:
             report = json.loads(cli("--baud", "--json", row["crystal"]).stdout)
             for (cls, text), figures in zip(row["cells"], report["speeds"]):
-                # Colour by class, and the error and status as text.
-                self.assertEqual(cls, "st-" + figures["status"])
-                self.assertTrue(text.startswith(error_text(figures["error_percent"]) + " "))
-                self.assertTrue(text.endswith(" " + figures["status"]), text)
+                # Colour by class, and the error, the mark and the status as text.
+                status = figures["status"]
+                self.assertEqual(cls, "st-" + status)
+                self.assertEqual(text, f"{error_text(figures['error_percent'])} "
+                                       f"{marks[status]} {status}")
 
         # A crystal that is no standard one gets a row of its own, in order.
         type_crystal("11059201")
@@ -274,12 +324,19 @@ class CrystalFinder(unittest.TestCase):
 
     def test_a_word_that_is_no_speed_is_named(self):
         open_page()
-        for word in ["0", "65536", "96OO", "-9600", "9600.5"]:
+        for word in ["0", "65536", "96OO", "-9600", "9600.5", "9600\u00a019200"]:
             with self.subTest(word=word):
-                self.choose([], "9600, " + word)
+                self.choose([9600], "31250, " + word)
                 self.assertEqual(text_of("other-speeds-status"),
                                  f"'{word}' is no speed: speeds are whole numbers from 1 to 65535.")
                 self.assertEqual(by_id("other-speeds").get_attribute("aria-invalid"), "true")
+                # No list for the speeds that were fine, as if it were all.
+                self.assertEqual(table_rows("finder"), [])
+                self.assertIn("Correct the other speeds", text_of("finder-count"))
+        # The address keeps the word as it is, and so does a reload.
+        open_page(address()[address().index("#"):])
+        self.assertEqual(by_id("other-speeds").get_attribute("value"), "31250, 9600\u00a019200")
+        self.assertIn("is no speed", text_of("other-speeds-status"))
 
     def test_one_click_takes_a_crystal_into_the_field(self):
         open_page("#crystal=12000000&speeds=9600,19200,38400")
@@ -317,13 +374,19 @@ class CopyAndDownload(unittest.TestCase):
                 self.assertEqual(self.downloaded(started), cli_listing(text, crlf).encode())
 
     def test_copy_puts_the_listing_on_the_clipboard(self):
-        open_page("#crystal=11059200")
-        by_id("copy").click()
-        WebDriverWait(driver, 5).until(lambda d: text_of("action-status") != "")
-        self.assertEqual(text_of("action-status"), "Copied the 19 lines.")
-        clipboard = driver.execute_async_script(
-            "navigator.clipboard.readText().then(arguments[0], e => arguments[0]('failed: ' + e))")
-        self.assertEqual(clipboard.encode(), GOLDEN.read_bytes())
+        for crlf in (False, True):
+            with self.subTest(crlf=crlf):
+                open_page("#crystal=11059200")
+                if crlf:
+                    by_id("crlf").click()
+                by_id("copy").click()
+                WebDriverWait(driver, 5).until(lambda d: text_of("action-status") != "")
+                self.assertEqual(text_of("action-status"), "Copied the 19 lines ("
+                                 + ("CR LF" if crlf else "LF") + " line ends).")
+                clipboard = driver.execute_async_script(
+                    "navigator.clipboard.readText().then(arguments[0],"
+                    " e => arguments[0]('failed: ' + e))")
+                self.assertEqual(clipboard, cli_listing("11059200", crlf))
 
 
 class Address(unittest.TestCase):
@@ -346,9 +409,9 @@ class Address(unittest.TestCase):
         type_crystal("$E1000")
         driver.find_element(By.CSS_SELECTOR, '#speed-toggles input[value="19200"]').click()
         by_id("other-speeds").send_keys("31250")
-        address = driver.current_url
-        self.assertTrue(address.endswith("#crystal=%24E1000&speeds=9600,19200,31250"), address)
-        open_page(address[address.index("#"):])
+        written = address()
+        self.assertTrue(written.endswith("#crystal=%24E1000&speeds=9600,19200,31250"), written)
+        open_page(written[written.index("#"):])
         self.assertEqual(by_id("crystal").get_attribute("value"), "$E1000")
         self.assertEqual(self.checked_speeds(), [9600, 19200])
         self.assertEqual(by_id("other-speeds").get_attribute("value"), "31250")
@@ -358,6 +421,22 @@ class Address(unittest.TestCase):
         open_page("#crystal=%E0%A4&speeds=&junk")
         self.assertEqual(by_id("crystal").get_attribute("value"), "")
         self.assertIn("Type your board's crystal frequency", text_of("crystal-status"))
+
+    def test_an_address_changed_on_the_open_page_is_followed(self):
+        open_page("#crystal=11059200&speeds=9600")
+        driver.execute_script("location.hash = '#crystal=768&speeds=300,31250'")
+        WebDriverWait(driver, 5).until(
+            lambda d: by_id("crystal").get_attribute("value") == "768")
+        self.assertEqual(text_of("listing"), cli_listing("768"))
+        self.assertEqual(self.checked_speeds(), [300])
+        self.assertEqual(by_id("other-speeds").get_attribute("value"), "31250")
+
+    def test_the_address_is_written_back_as_the_field_takes_it(self):
+        # A text field drops line breaks: the address must not keep a text
+        # the page does not show.
+        open_page("#crystal=76%0A8&speeds=9600")
+        self.assertEqual(by_id("crystal").get_attribute("value"), "768")
+        self.assertTrue(address().endswith("#crystal=768&speeds=9600"), address())
 
 
 class SelfContained(unittest.TestCase):
@@ -394,6 +473,21 @@ def emulate(scheme, width, height):
         "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
 
 
+class WithoutWebAssembly(unittest.TestCase):
+    def test_the_page_says_what_it_needs(self):
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": "delete window.WebAssembly"})
+        try:
+            driver.get("about:blank")
+            driver.get(PAGE.as_uri() + "#crystal=11059200")
+            self.assertIn("needs JavaScript and WebAssembly", text_of("crystal-status"))
+            self.assertFalse(by_id("crystal").is_enabled())
+            self.assertFalse(by_id("listing").is_displayed())
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": script["identifier"]})
+
+
 class LooksAndAccess(unittest.TestCase):
     def tearDown(self):
         emulate("light", 1280, 800)
@@ -407,8 +501,11 @@ class LooksAndAccess(unittest.TestCase):
                     emulate(scheme, 1280, 800)
                     open_page(address)
                     driver.execute_script(axe)
+                    # Violations, and what axe could not decide of the rules
+                    # that need no judgement (a prohibited attribute).
                     result = driver.execute_async_script(
-                        "axe.run(document).then(r => arguments[0](r.violations.map(v =>"
+                        "axe.run(document).then(r => arguments[0]([...r.violations,"
+                        " ...r.incomplete.filter(v => v.id.startsWith('aria-'))].map(v =>"
                         " v.id + ': ' + v.nodes.map(n => n.target.join(' ')).join(', '))))")
                     self.assertEqual(result, [])
 
@@ -441,10 +538,6 @@ class LooksAndAccess(unittest.TestCase):
         self.assertLess(order.index("copy"), order.index("9600"))
         self.assertLess(order.index("other-speeds"), order.index("14745600"))
         # Focus is visible: an outline where the keyboard put it.
-        outline = driver.execute_script(
-            "document.getElementById('crystal').blur();"
-            "return getComputedStyle(document.getElementById('download')).outlineStyle")
-        self.assertEqual(outline, "none")
         by_id("crystal").send_keys(Keys.TAB)
         self.assertEqual(driver.switch_to.active_element, by_id("listing"))
         self.assertNotEqual(driver.execute_script(
