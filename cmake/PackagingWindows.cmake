@@ -20,6 +20,10 @@ set(CPACK_NSIS_PACKAGE_NAME "Vantorel")
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# The uninstall entry's icon (DisplayIcon): the window program's, not the
+# install folder's. Four backslashes: the value is read again from
+# CPackConfig.cmake, unescaped.
+set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\vantorel.exe")
 
 set(CPACK_GENERATOR ZIP NSIS)
 include(CPack)

@@ -18,7 +18,10 @@ bash cmake/windows/stage.sh "$stage"
 # A wine prefix of the build's own, so that nothing of the user's is touched.
 export WINEPREFIX="$build_dir/wineprefix"
 export WINEDEBUG=-all                      # also silences the "wine32 is missing" hint
-export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko prompt
+# No Mono or Gecko prompt, and no menu builder: it would write the
+# installer's Start-menu entries as .desktop and .menu files into the
+# user's real home, where they would stay.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
 
 # One X display and one wineserver for the whole run. The display number
@@ -74,6 +77,8 @@ installer="$build_dir/vantorel-1.0.0.0-win64.exe"
 [[ -f $zip && -f $installer ]] || { echo "cpack did not write $zip and $installer" >&2; exit 1; }
 
 echo "== the installer, installed silently"
+menus_before=$(find "$HOME/.local/share/applications" "$HOME/.config/menus" -newer "$installer" \
+    2>/dev/null | wc -l)
 wine "$installer" /S
 installed="$WINEPREFIX/drive_c/Program Files/Vantorel"
 for _ in $(seq 100); do
@@ -83,6 +88,15 @@ done
 wine "$installed/bin/vantorel-cli.exe" 11059200 | cmp - tests/golden/serinit_11059200.asm
 [[ -f $installed/bin/vantorel.exe && -f $installed/README.md && -f $installed/LICENSE ]]
 ls "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vantorel/"*.lnk >/dev/null
+# The uninstall entry shows the program's icon.
+icon=$(for hive in HKLM HKCU; do
+    wine reg query "$hive\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantorel" \
+        /v DisplayIcon 2>/dev/null
+done | tr -d '\r' | grep DisplayIcon || true)
+[[ $icon == *'\bin\vantorel.exe' ]] || { echo "uninstall entry's icon: '$icon'" >&2; exit 1; }
+menus_after=$(find "$HOME/.local/share/applications" "$HOME/.config/menus" -newer "$installer" \
+    2>/dev/null | wc -l)
+[[ $menus_after == "$menus_before" ]] || { echo "wine wrote menu entries into $HOME" >&2; exit 1; }
 wine "$installed/Uninstall.exe" /S
 for _ in $(seq 100); do # the uninstaller goes on in the background
     [[ -e $installed/bin/vantorel.exe ]] || break

@@ -88,12 +88,17 @@ def by_id(name):
     return driver.find_element(By.ID, name)
 
 
-def type_crystal(text):
-    field = by_id("crystal")
+def retype(name, text):
+    """Selects all of a field and types `text` over it, as a person would."""
+    field = by_id(name)
     field.send_keys(Keys.CONTROL, "a")
     field.send_keys(Keys.DELETE)
     if text:
         field.send_keys(text)
+
+
+def type_crystal(text):
+    retype("crystal", text)
 
 
 def set_crystal(text):
@@ -288,11 +293,7 @@ class CrystalFinder(unittest.TestCase):
         for box in driver.find_elements(By.CSS_SELECTOR, "#speed-toggles input"):
             if box.is_selected() != (int(box.get_attribute("value")) in toggles):
                 box.click()
-        field = by_id("other-speeds")
-        field.send_keys(Keys.CONTROL, "a")
-        field.send_keys(Keys.DELETE)
-        if other:
-            field.send_keys(other)
+        retype("other-speeds", other)
 
     def test_rows_agree_with_the_command_line(self):
         open_page()
