@@ -109,9 +109,13 @@ def set_crystal(text):
         "f.dispatchEvent(new Event('input'))", text)
 
 
-def address():
-    """The address once the page has written it (it waits for a pause)."""
-    time.sleep(0.3)
+def address(holding):
+    """The address once it holds `holding`: the page writes it a moment
+    after the last change. Fails the test when it never does."""
+    try:
+        WebDriverWait(driver, 10).until(lambda d: holding in d.current_url)
+    except TimeoutException:
+        raise AssertionError(f"the address never held {holding!r}: {driver.current_url}")
     return driver.current_url
 
 
@@ -335,7 +339,8 @@ class CrystalFinder(unittest.TestCase):
                 self.assertEqual(table_rows("finder"), [])
                 self.assertIn("Correct the other speeds", text_of("finder-count"))
         # The address keeps the word as it is, and so does a reload.
-        open_page(address()[address().index("#"):])
+        written = address("31250,9600%C2%A019200")
+        open_page(written[written.index("#"):])
         self.assertEqual(by_id("other-speeds").get_attribute("value"), "31250, 9600\u00a019200")
         self.assertIn("is no speed", text_of("other-speeds-status"))
 
@@ -347,7 +352,7 @@ class CrystalFinder(unittest.TestCase):
         self.assertEqual(by_id("crystal").get_attribute("value"), "14745600")
         self.assertEqual(text_of("listing"), cli_listing("14745600"))
         self.assertEqual(driver.switch_to.active_element, by_id("crystal"))
-        self.assertIn("crystal=14745600", driver.current_url)
+        address("crystal=14745600")
 
 
 class CopyAndDownload(unittest.TestCase):
@@ -410,7 +415,7 @@ class Address(unittest.TestCase):
         type_crystal("$E1000")
         driver.find_element(By.CSS_SELECTOR, '#speed-toggles input[value="19200"]').click()
         by_id("other-speeds").send_keys("31250")
-        written = address()
+        written = address("#crystal=%24E1000&speeds=9600,19200,31250")
         self.assertTrue(written.endswith("#crystal=%24E1000&speeds=9600,19200,31250"), written)
         open_page(written[written.index("#"):])
         self.assertEqual(by_id("crystal").get_attribute("value"), "$E1000")
@@ -437,7 +442,8 @@ class Address(unittest.TestCase):
         # the page does not show.
         open_page("#crystal=76%0A8&speeds=9600")
         self.assertEqual(by_id("crystal").get_attribute("value"), "768")
-        self.assertTrue(address().endswith("#crystal=768&speeds=9600"), address())
+        written = address("#crystal=768&")
+        self.assertTrue(written.endswith("#crystal=768&speeds=9600"), written)
 
 
 class SelfContained(unittest.TestCase):
