@@ -31,17 +31,28 @@ def as_caller():
 
 
 program = None
+environment = dict(os.environ)
 
 
 def setUpModule():
-    # A copy the caller may run: the build folder may lie where nobody may
-    # go (under /root).
+    # A copy the caller may run, and of LeakSanitizer's suppressions when a
+    # sanitizer build names them: the build and source folders may lie
+    # where nobody may go (under /root).
     global program
     program = tempfile.TemporaryDirectory()
     os.chmod(program.name, 0o755)
     copy = Path(program.name) / "vantorel-cli"
     copy.write_bytes(Path(os.environ["VANTOREL_CLI"]).read_bytes())
     os.chmod(copy, 0o755)
+    options = environment.get("LSAN_OPTIONS", "").split(":")
+    for i, option in enumerate(options):
+        if option.startswith("suppressions="):
+            suppressions = Path(program.name) / "lsan.supp"
+            suppressions.write_bytes(Path(option.removeprefix("suppressions=")).read_bytes())
+            os.chmod(suppressions, 0o644)
+            options[i] = f"suppressions={suppressions}"
+    if options != [""]:
+        environment["LSAN_OPTIONS"] = ":".join(options)
 
 
 def tearDownModule():
@@ -50,7 +61,8 @@ def tearDownModule():
 
 def run(*args, cwd=None):
     return subprocess.run([str(Path(program.name) / "vantorel-cli"), *args],
-                          capture_output=True, timeout=60, cwd=cwd, preexec_fn=as_caller)
+                          capture_output=True, timeout=60, cwd=cwd, env=environment,
+                          preexec_fn=as_caller)
 
 
 class Permissions(unittest.TestCase):

@@ -128,20 +128,29 @@ class EndingTheProgram(unittest.TestCase):
         self.fail("the window did not appear")
 
     def ends_with(self, action):
-        """Repeats `action` until the program ends (the first one can come
-        before the window has taken the focus); returns the exit code, or
-        None when it did not end."""
-        for _ in range(10):
+        """Gives the window the focus, does `action` once and returns the
+        exit code, or None when the program did not end. One press must do
+        it; the wait is long because a sanitizer build checks for leaks on
+        its way out."""
+        self.focus()
+        action()
+        self.x.sync()
+        try:
+            return self.program.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def focus(self):
+        """Focuses the window and waits until the X server says it has the
+        focus, so that a key goes to it."""
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
             self.x.set_input_focus(self.window, X.RevertToParent, X.CurrentTime)
             self.x.sync()
-            time.sleep(0.2)
-            action()
-            self.x.sync()
-            try:
-                return self.program.wait(timeout=1)
-            except subprocess.TimeoutExpired:
-                pass
-        return None
+            if self.x.get_input_focus().focus == self.window:
+                return
+            time.sleep(0.05)
+        self.fail("the window did not take the focus")
 
     def press_alt_x(self):
         codes = [self.x.keysym_to_keycode(XK.string_to_keysym(n)) for n in ("Alt_L", "x")]
