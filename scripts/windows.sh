@@ -77,8 +77,13 @@ installer="$build_dir/vantorel-1.0.0.0-win64.exe"
 [[ -f $zip && -f $installer ]] || { echo "cpack did not write $zip and $installer" >&2; exit 1; }
 
 echo "== the installer, installed silently"
-menus_before=$(find "$HOME/.local/share/applications" "$HOME/.config/menus" -newer "$installer" \
-    2>/dev/null | wc -l)
+# How many files under the user's menu folders are newer than the
+# installer (the folders may not exist).
+menu_files() {
+    find "$HOME/.local/share/applications" "$HOME/.config/menus" -newer "$installer" \
+        2>/dev/null | wc -l || true
+}
+menus_before=$(menu_files)
 wine "$installer" /S
 installed="$WINEPREFIX/drive_c/Program Files/Vantorel"
 for _ in $(seq 100); do
@@ -94,8 +99,7 @@ icon=$(for hive in HKLM HKCU; do
         /v DisplayIcon 2>/dev/null
 done | tr -d '\r' | grep DisplayIcon || true)
 [[ $icon == *'\bin\vantorel.exe' ]] || { echo "uninstall entry's icon: '$icon'" >&2; exit 1; }
-menus_after=$(find "$HOME/.local/share/applications" "$HOME/.config/menus" -newer "$installer" \
-    2>/dev/null | wc -l)
+menus_after=$(menu_files)
 [[ $menus_after == "$menus_before" ]] || { echo "wine wrote menu entries into $HOME" >&2; exit 1; }
 wine "$installed/Uninstall.exe" /S
 for _ in $(seq 100); do # the uninstaller goes on in the background
