@@ -109,7 +109,7 @@ std::optional<std::int32_t> ParseSpeed(std::string_view text) {
     std::int32_t value = 0;
     const char* const end = text.data() + text.size();
     const auto [stop, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || stop != end || value < 1 || value > 65535) {
+    if (text.empty() || ec != std::errc() || stop != end || value < 1 || value > kMaxSpeed) {
         return std::nullopt;
     }
     return value;
@@ -144,7 +144,7 @@ BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_
     const bool meaningful = report.constant_fits_16_bits && crystal > 0;
 
     for (const std::int32_t speed : speeds) {
-        if (speed < 1 || speed > 65535) {
+        if (speed < 1 || speed > kMaxSpeed) {
             throw std::invalid_argument("ComputeBaudReport: speed " + std::to_string(speed) +
                                         " is outside 1 to 65535");
         }

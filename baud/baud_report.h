@@ -54,6 +54,9 @@ struct BaudReport {
     std::vector<SpeedFigures> speeds;
 };
 
+// The speeds the routine takes: serinit's argument is a 16-bit unsigned.
+inline constexpr std::int32_t kMaxSpeed = 65535;
+
 // What ParseSpeed accepts, for messages about a word it refused.
 inline constexpr std::string_view kSpeedRule = "speeds are whole numbers from 1 to 65535";
 
