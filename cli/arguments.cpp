@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include "baud_report.h"
+#include "options.h"
 #include "serinit_listing.h"
 
 #include <algorithm>
@@ -8,10 +9,6 @@
 
 namespace vantorel {
 namespace {
-
-[[noreturn]] void Fail(std::string message) {
-    throw UsageError{std::move(message)};
-}
 
 std::string Quoted(std::string_view word) {
     std::string quoted = "'";
@@ -32,107 +29,110 @@ std::string QuotedList(const std::vector<std::string>& words) {
     return list;
 }
 
-std::vector<std::int32_t> ParseSpeedList(std::string_view list, std::string_view option) {
-    std::vector<std::int32_t> speeds;
-    while (true) {
-        const std::size_t comma = list.find(',');
-        const std::string_view item = list.substr(0, comma);
-        const std::optional<std::int32_t> value = ParseSpeed(item);
-        if (!value) {
-            Fail("invalid speed " + Quoted(item) + " in " + std::string(option) + ": " +
-                 std::string(kSpeedRule) + ", separated by commas");
-        }
-        speeds.push_back(*value);
-        if (comma == std::string_view::npos) {
-            return speeds;
-        }
-        list.remove_prefix(comma + 1);
-    }
-}
-
-bool IsCrystalText(const std::string& word) {
-    try {
-        ParseCrystalText(word);
-        return true;
-    } catch (const EConvertError&) {
-        return false;
-    }
-}
-
 struct Positional {
     std::string word;
     bool may_be_option = false; // starts with "-" and came before "--"
 };
 
+// One pass over the words. Each step returns false once error_ is set.
 class Reader {
 public:
-    explicit Reader(const std::vector<std::string>& words) : words_(words) {}
+    explicit Reader(std::span<const std::string> words) : words_(words) {}
 
-    Arguments Read() {
-        for (; next_ < words_.size(); ++next_) {
+    std::variant<Arguments, UsageError> Read() {
+        if (ReadWords() && !stopped_ && CheckCombination()) {
+            TakeCrystal();
+        }
+        if (error_) {
+            return *std::move(error_);
+        }
+        return std::move(args_);
+    }
+
+private:
+    bool Fail(std::string message) {
+        error_ = UsageError{std::move(message)};
+        return false;
+    }
+
+    bool ReadWords() {
+        for (; next_ < words_.size() && !stopped_; ++next_) {
             const std::string& word = words_[next_];
+            const OptionSpec* option = nullptr;
             if (after_separator_) {
                 positionals_.push_back({word, false});
             } else if (word == "--") {
                 after_separator_ = true;
-            } else if (word == "-h" || word == "--help") {
-                args_.action = Action::kHelp;
-                return args_;
-            } else if (word == "-V" || word == "--version") {
-                args_.action = Action::kVersion;
-                return args_;
             } else if (word.starts_with("--")) {
-                ReadLongOption(word);
-            } else if (word == "-o") {
-                SetOutput(word, SeparateValue());
-            } else if (word.starts_with("-o")) {
-                SetOutput("-o", word.substr(2));
+                const std::size_t equals = word.find('=');
+                const std::string spelling = word.substr(0, equals);
+                option = FindLongOption(std::string_view(spelling).substr(2));
+                if (option == nullptr) {
+                    return Fail("unknown option " + Quoted(word));
+                }
+                if (!ReadOption(*option, spelling,
+                                equals == std::string::npos
+                                    ? std::nullopt
+                                    : std::optional(word.substr(equals + 1)))) {
+                    return false;
+                }
+            } else if (word.size() >= 2 && word[0] == '-' &&
+                       (option = FindShortOption(word[1])) != nullptr &&
+                       (word.size() == 2 || option->form == ValueForm::kWordOrEquals)) {
+                // "-oFILE": a short option's value may be attached.
+                if (!ReadOption(*option, word.substr(0, 2),
+                                word.size() == 2 ? std::nullopt : std::optional(word.substr(2)))) {
+                    return false;
+                }
             } else {
                 positionals_.push_back({word, word.size() > 1 && word.front() == '-'});
             }
         }
-        CheckCombination();
-        TakeCrystal();
-        return args_;
+        return true;
     }
 
-private:
-    void ReadLongOption(const std::string& word) {
-        const std::size_t equals = word.find('=');
-        const std::string name = word.substr(0, equals);
-        const std::optional<std::string> value =
-            equals == std::string::npos ? std::nullopt : std::optional(word.substr(equals + 1));
-        if (name == "--output") {
-            SetOutput(name, value ? value : SeparateValue());
-        } else if (name == "--baud" || name == "--crystals-for") {
-            if (!list_option_.empty()) {
-                Fail(list_option_ == name ? name + " may be given only once"
-                                          : list_option_ + " and " + name + " cannot be combined");
+    // `attached` is the value written in the same word: after "=", or after
+    // a short option's letter.
+    bool ReadOption(const OptionSpec& option, const std::string& spelling,
+                    const std::optional<std::string>& attached) {
+        switch (option.form) {
+        case ValueForm::kNone:
+            if (attached) {
+                return Fail(spelling + " takes no value");
             }
-            list_option_ = name;
-            if (value && value->empty()) {
-                Fail(name + "= needs a list of speeds");
-            }
-            if (name == "--baud") {
-                // The list only ever follows "=": in "--baud 11059200" the number is the crystal.
-                args_.action = Action::kBaudReport;
-                args_.speeds = value ? ParseSpeedList(*value, name) : DefaultSpeeds();
-            } else {
-                if (!value) {
-                    Fail(name + " needs a list of speeds after '='");
-                }
-                args_.action = Action::kFindCrystals;
-                args_.speeds = ParseSpeedList(*value, name);
-            }
-        } else if (name == "--crlf" || name == "--json" || name == "--strict" || name == "--help" ||
-                   name == "--version") {
-            if (value) {
-                Fail(name + " takes no value");
-            }
-            (name == "--crlf" ? args_.crlf : name == "--json" ? args_.json : args_.strict) = true;
-        } else {
-            Fail("unknown option " + Quoted(word));
+            return SetFlag(option.id);
+        case ValueForm::kWordOrEquals:
+            return SetOutput(spelling, attached ? attached : SeparateValue());
+        case ValueForm::kOptionalEquals:
+        case ValueForm::kRequiredEquals:
+            return SetList(option, spelling, attached);
         }
+        return true;
+    }
+
+    bool SetFlag(OptionId id) {
+        switch (id) {
+        case OptionId::kHelp:
+            args_.action = Action::kHelp;
+            stopped_ = true;
+            break;
+        case OptionId::kVersion:
+            args_.action = Action::kVersion;
+            stopped_ = true;
+            break;
+        case OptionId::kCrlf:
+            args_.crlf = true;
+            break;
+        case OptionId::kJson:
+            args_.json = true;
+            break;
+        case OptionId::kStrict:
+            args_.strict = true;
+            break;
+        default:
+            break;
+        }
+        return true;
     }
 
     // The word after an option as its value, unless the user evidently left
@@ -150,32 +150,75 @@ private:
         return word;
     }
 
-    void SetOutput(const std::string& spelling, const std::optional<std::string>& value) {
+    bool SetOutput(const std::string& spelling, const std::optional<std::string>& value) {
         if (!value || value->empty()) {
-            Fail(spelling + " needs a file name");
+            return Fail(spelling + " needs a file name");
         }
         if (output_given_) {
-            Fail("only one output may be given, but got " +
-                 QuotedList({args_.output.value_or("-"), *value}));
+            return Fail("only one output may be given, but got " +
+                        QuotedList({args_.output.value_or("-"), *value}));
         }
         output_given_ = true;
         if (*value != "-") {
             args_.output = *value;
         }
+        return true;
     }
 
-    void CheckCombination() const {
+    // --baud[=LIST] and --crystals-for=LIST. A list only ever follows "=":
+    // in "--baud 11059200" the number is the crystal.
+    bool SetList(const OptionSpec& option, const std::string& name,
+                 const std::optional<std::string>& value) {
+        if (!list_option_.empty()) {
+            return Fail(list_option_ == name
+                            ? name + " may be given only once"
+                            : list_option_ + " and " + name + " cannot be combined");
+        }
+        list_option_ = name;
+        if (value && value->empty()) {
+            return Fail(name + "= needs a list of speeds");
+        }
+        if (!value && option.form == ValueForm::kRequiredEquals) {
+            return Fail(name + " needs a list of speeds after '='");
+        }
+        args_.action = option.id == OptionId::kBaud ? Action::kBaudReport : Action::kFindCrystals;
+        if (!value) {
+            args_.speeds = DefaultSpeeds();
+            return true;
+        }
+        return ReadSpeeds(*value, name);
+    }
+
+    bool ReadSpeeds(std::string_view list, std::string_view option) {
+        while (true) {
+            const std::size_t comma = list.find(',');
+            const std::string_view item = list.substr(0, comma);
+            const std::optional<std::int32_t> value = ParseSpeed(item);
+            if (!value) {
+                return Fail("invalid speed " + Quoted(item) + " in " + std::string(option) + ": " +
+                            std::string(kSpeedRule) + ", separated by commas");
+            }
+            args_.speeds.push_back(*value);
+            if (comma == std::string_view::npos) {
+                return true;
+            }
+            list.remove_prefix(comma + 1);
+        }
+    }
+
+    bool CheckCombination() {
         if (args_.crlf && !list_option_.empty()) {
-            Fail("--crlf cannot be combined with " + list_option_);
+            return Fail("--crlf cannot be combined with " + list_option_);
         }
         if (args_.json && list_option_.empty()) {
-            Fail("--json needs --baud or --crystals-for");
+            return Fail("--json needs --baud or --crystals-for");
         }
+        return true;
     }
 
-    void TakeCrystal() {
+    bool TakeCrystal() {
         const auto unknown = std::ranges::find_if(positionals_, [](const Positional& p) {
-            return p.may_be_option && !IsCrystalText(p.word);
+            return p.may_be_option && !TryParseCrystalText(p.word);
         });
         std::vector<std::string> words;
         for (const Positional& p : positionals_) {
@@ -183,86 +226,42 @@ private:
         }
         if (args_.action == Action::kFindCrystals) {
             if (unknown != positionals_.end()) {
-                Fail("unknown option " + Quoted(unknown->word));
+                return Fail("unknown option " + Quoted(unknown->word));
             }
             if (!words.empty()) {
-                Fail("--crystals-for takes no CRYSTAL, but got " + QuotedList(words));
+                return Fail("--crystals-for takes no CRYSTAL, but got " + QuotedList(words));
             }
-            return;
+            return true;
         }
         if (words.empty()) {
-            Fail("CRYSTAL is missing: give the crystal frequency in Hz");
+            return Fail("CRYSTAL is missing: give the crystal frequency in Hz");
         }
         if (words.size() > 1) {
             if (unknown != positionals_.end()) {
-                Fail("unknown option " + Quoted(unknown->word));
+                return Fail("unknown option " + Quoted(unknown->word));
             }
-            Fail("one CRYSTAL expected, but got " + QuotedList(words));
+            return Fail("one CRYSTAL expected, but got " + QuotedList(words));
         }
-        args_.crystal_text = words.front();
+        args_.crystal_text = std::move(words.front());
+        args_.crystal = TryParseCrystalText(args_.crystal_text);
+        return true;
     }
 
-    const std::vector<std::string>& words_;
+    std::span<const std::string> words_;
     std::size_t next_ = 0;
     bool after_separator_ = false;
     bool output_given_ = false;
+    bool stopped_ = false;    // --help or --version ended the reading
     std::string list_option_; // "--baud" or "--crystals-for" once given
     std::vector<Positional> positionals_;
+    std::optional<UsageError> error_;
     Arguments args_;
 };
 
 } // namespace
 
-Arguments ParseArguments(const std::vector<std::string>& words) {
+std::variant<Arguments, UsageError> ParseArguments(std::span<const std::string> words) {
     return Reader(words).Read();
-}
-
-const std::string& HelpText() {
-    static const std::string text = R"(Usage: vantorel-cli [-o FILE] [--crlf] [--strict] CRYSTAL
-       vantorel-cli --baud[=LIST] [--json] [-o FILE] [--strict] CRYSTAL
-       vantorel-cli --crystals-for=LIST [--json] [-o FILE] [--strict]
-
-Writes the serinit routine of the Micro-C51 library for a board's crystal,
-reports the serial speeds that routine gives with it, or finds the standard
-crystals that give the speeds a board needs.
-
-CRYSTAL is the crystal frequency in Hz: decimal (11059200, -800) or
-hexadecimal ($A8C000, 0xA8C000, xA8C000).
-
-Options:
-  -o, --output FILE    write to FILE instead of standard output (- is standard
-                       output). A file is replaced atomically and keeps its
-                       mode and owner; other hard links to it keep the old
-                       text. A symbolic link is followed and stays a link; a
-                       device or FIFO is written into, not replaced.
-  --crlf               end the listing's lines with CR LF instead of LF
-  --baud[=LIST]        instead of the listing, report the serial speeds
-                       serinit gives with CRYSTAL: the common speeds from 300
-                       to 57600, or the comma-separated LIST (1 to 65535 each)
-  --crystals-for=LIST  list the standard crystals with which serinit gives
-                       every speed in LIST within 2%, best first
-  --json               print the report or the crystal list as JSON
-  --strict             exit with 4 on any warning, and with --baud on any
-                       speed that is not ok; with -o, FILE is then not written
-  -h, --help           print this help and exit
-  -V, --version        print the version and exit
-
-Warnings (standard error): the crystal is 0 or negative, or its constant
-(crystal / 384) does not fit the routine's 16 bits; no standard crystal
-gives all the speeds.
-
-Exit status: 0 success, 1 CRYSTAL is not a whole number, 2 usage error,
-3 the output could not be written, 4 --strict and a warning or a speed not ok.
-
-Examples:
-  vantorel-cli 11059200                  the 19 lines on standard output
-  vantorel-cli -o serinit.asm 11059200   replace serinit.asm atomically
-  vantorel-cli -800                      a leading minus works as is
-  vantorel-cli --baud 11059200           the speeds from 300 to 57600
-  vantorel-cli --baud=9600,19200 --json 12000000
-  vantorel-cli --crystals-for=9600,19200,38400
-)";
-    return text;
 }
 
 } // namespace vantorel

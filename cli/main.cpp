@@ -5,6 +5,7 @@
 #include "atomic_file.h"
 #include "baud_report.h"
 #include "crystal_finder.h"
+#include "options.h"
 #include "report_text.h"
 #include "serinit_listing.h"
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #ifdef _WIN32
@@ -94,19 +96,18 @@ struct Outcome {
     std::string not_ok; // speeds of the report that are not "ok", for --strict
 };
 
-// Throws the EConvertError of a crystal text that is not a whole number.
+// What `args` asks for; a listing or baud report needs args.crystal.
 Outcome Produce(const vantorel::Arguments& args) {
     Outcome outcome;
     switch (args.action) {
     case vantorel::Action::kListing: {
-        const std::int32_t crystal = vantorel::ParseCrystalText(args.crystal_text);
-        outcome.text =
-            vantorel::BuildSerinitListing(args.crystal_text).Join(args.crlf ? "\r\n" : "\n");
+        const std::int32_t crystal = *args.crystal;
+        outcome.text = vantorel::SerinitListingFor(crystal).Join(args.crlf ? "\r\n" : "\n");
         outcome.warnings = vantorel::CrystalWarnings(crystal);
         break;
     }
     case vantorel::Action::kBaudReport: {
-        const std::int32_t crystal = vantorel::ParseCrystalText(args.crystal_text);
+        const std::int32_t crystal = *args.crystal;
         const vantorel::BaudReport report = vantorel::ComputeBaudReport(crystal, args.speeds);
         outcome.text =
             args.json ? vantorel::FormatBaudReportJson(report) : vantorel::FormatBaudReport(report);
@@ -149,14 +150,14 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
 
-    vantorel::Arguments args;
-    try {
-        args = vantorel::ParseArguments(CommandLineWords(argc, argv));
-    } catch (const vantorel::UsageError& e) {
-        PrintError(e.message);
+    const std::vector<std::string> words = CommandLineWords(argc, argv);
+    auto parsed = vantorel::ParseArguments(words);
+    if (const auto* error = std::get_if<vantorel::UsageError>(&parsed)) {
+        PrintError(error->message);
         std::fputs("Run with --help for more information.\n", stderr);
         return kExitUsage;
     }
+    const vantorel::Arguments& args = std::get<vantorel::Arguments>(parsed);
     if (args.action == vantorel::Action::kHelp) {
         return WriteStandardOutput(vantorel::HelpText()) ? 0 : kExitOutput;
     }
@@ -165,13 +166,12 @@ int main(int argc, char** argv) {
         return WriteStandardOutput(version) ? 0 : kExitOutput;
     }
 
-    Outcome outcome;
-    try {
-        outcome = Produce(args);
-    } catch (const vantorel::EConvertError& e) {
-        PrintError(e.message() + ".");
+    const bool needs_crystal = args.action != vantorel::Action::kFindCrystals;
+    if (needs_crystal && !args.crystal) {
+        PrintError(vantorel::ConversionFailureMessage(args.crystal_text) + ".");
         return kExitConversion;
     }
+    const Outcome outcome = Produce(args);
     for (const std::string& warning : outcome.warnings) {
         PrintError("warning: " + warning);
     }

@@ -712,45 +712,23 @@ SPEED_RULE = "speeds are whole numbers from 1 to 65535, separated by commas"
 
 class Usage(unittest.TestCase):
     def test_usage_errors(self):
+        # Every usage error's message is checked in-process (arguments_test);
+        # here, one of each kind as the process shows it: exit status 2, the
+        # message and the hint, nothing on standard output and no file.
         cases = [
             ([], "CRYSTAL is missing: give the crystal frequency in Hz"),
-            (["--strict"], "CRYSTAL is missing: give the crystal frequency in Hz"),
-            (["1", "2"], "one CRYSTAL expected, but got '1' and '2'"),
             (["1", "2", "-800"], "one CRYSTAL expected, but got '1', '2' and '-800'"),
             (["--bogus", "1"], "unknown option '--bogus'"),
-            (["--out=x.asm", "1"], "unknown option '--out=x.asm'"),
             (["-x", "11059200"], "unknown option '-x'"),
-            (["11059200", "-x10"], "unknown option '-x10'"),
-            (["--baud=0", "1"], f"invalid speed '0' in --baud: {SPEED_RULE}"),
             (["--baud=65536", "1"], f"invalid speed '65536' in --baud: {SPEED_RULE}"),
-            (["--baud=9600,", "1"], f"invalid speed '' in --baud: {SPEED_RULE}"),
-            (["--baud=96x", "1"], f"invalid speed '96x' in --baud: {SPEED_RULE}"),
-            (["--baud=", "11059200"], "--baud= needs a list of speeds"),
-            (["--baud", "--baud=9600", "1"], "--baud may be given only once"),
-            (["--json", "1"], "--json needs --baud or --crystals-for"),
-            (["--crlf", "--baud", "1"], "--crlf cannot be combined with --baud"),
-            (["--crlf", "--crystals-for=9600"], "--crlf cannot be combined with --crystals-for"),
-            (["--crlf=yes", "1"], "--crlf takes no value"),
-            (["--strict=1", "1"], "--strict takes no value"),
-            (["--help=1"], "--help takes no value"),
-            (["-o"], "-o needs a file name"),
-            (["11059200", "-o"], "-o needs a file name"),
-            (["-o", "--", "11059200"], "-o needs a file name"),
-            (["-o", "", "11059200"], "-o needs a file name"),
+            (["--json", "-o", "x.json", "1"], "--json needs --baud or --crystals-for"),
+            (["--crlf=yes", "-o", "x.asm", "1"], "--crlf takes no value"),
             (["-o", "-800"], "-o needs a file name"),
-            (["11059200", "--output"], "--output needs a file name"),
-            (["--output=", "11059200"], "--output needs a file name"),
-            (["--output", "--crlf", "11059200"], "--output needs a file name"),
             (["-o", "a.asm", "--output=b.asm", "1"],
              "only one output may be given, but got 'a.asm' and 'b.asm'"),
-            (["--crystals-for"], "--crystals-for needs a list of speeds after '='"),
             (["--crystals-for", "9600"], "--crystals-for needs a list of speeds after '='"),
-            (["--crystals-for="], "--crystals-for= needs a list of speeds"),
-            (["--crystals-for=0"], f"invalid speed '0' in --crystals-for: {SPEED_RULE}"),
             (["--crystals-for=9600", "11059200"],
              "--crystals-for takes no CRYSTAL, but got '11059200'"),
-            (["--crystals-for=9600", "-q"], "unknown option '-q'"),
-            (["--baud", "--crystals-for=9600", "1"], "--baud and --crystals-for cannot be combined"),
         ]
         with tempfile.TemporaryDirectory() as folder:
             for args, message in cases:

@@ -75,10 +75,10 @@ def complete(words, cwd=None):
     the end of the last word (as readline splits it)."""
     script = ('source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); '
               'COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}; _vantorel_cli; '
-              'printf "%s\\n" "${COMPREPLY[@]}"')
+              'printf "%s\\0" "${COMPREPLY[@]}"')
     run = subprocess.run(["bash", "--norc", "--noprofile", "-c", script, "bash", COMPLETION,
                           *words], capture_output=True, text=True, check=True, cwd=cwd)
-    return {line for line in run.stdout.splitlines() if line}
+    return {word for word in run.stdout.split("\0") if word}
 
 
 class BashCompletion(unittest.TestCase):
@@ -113,10 +113,15 @@ class BashCompletion(unittest.TestCase):
             (["--output", "serin"], {"serinit.asm"}),
             (["--output", "=", "serin"], {"serinit.asm"}),
             (["--output=serin"], {"--output=serinit.asm"}),
-            (["-o", ""], {"serinit.asm", "serial.txt", "notes"}),
+            (["-o", ""], {"serinit.asm", "serial.txt", "notes", "two words.asm", "line\nbreak.asm"}),
+            # blanks and newlines stay inside one name
+            (["-o", "two"], {"two words.asm"}),
+            (["--output=line"], {"--output=line\nbreak.asm"}),
+            # a glob character in the typed text is a plain character
+            (["-o", "*"], set()),
         ]
         with tempfile.TemporaryDirectory() as folder:
-            for name in ("serinit.asm", "serial.txt", "notes"):
+            for name in ("serinit.asm", "serial.txt", "notes", "two words.asm", "line\nbreak.asm"):
                 open(os.path.join(folder, name), "w").close()
             for words, expected in cases:
                 with self.subTest(" ".join(words)):

@@ -1,0 +1,239 @@
+#include "options.h"
+
+#include "baud_report.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vantorel {
+namespace {
+
+// "{limit}" and "{max_speed}" in the texts stand for the baud report's own
+// constants, so that the help cannot drift from the arithmetic.
+constexpr std::array<OptionSpec, 8> kOptions = {{
+    {OptionId::kOutput, 'o', "output", ValueForm::kWordOrEquals, "FILE",
+     "write to FILE instead of standard output (- is standard output). A file is "
+     "replaced atomically and keeps its mode and owner; other hard links to it keep "
+     "the old text. A symbolic link is followed and stays a link; a device or FIFO is "
+     "written into, not replaced",
+     "The new text is written to a new file beside FILE and renamed over it, so that "
+     "readers see the old or the new contents, never part of them, and a failure "
+     "leaves the old file as it was. A file the user may not write (its mode or "
+     "owner, or on Windows its read-only attribute) is refused with exit status 3 "
+     "and left as it was; when the folder is the cause, the message names it. "
+     "/dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are written into that "
+     "descriptor where it stands, as - is, and so are NUL, CON and the other device "
+     "names on Windows. SIGINT, SIGTERM and SIGHUP during the write remove the new "
+     "file and leave the old file as it was."},
+    {OptionId::kCrlf, '\0', "crlf", ValueForm::kNone, "",
+     "end the listing's lines with CR LF instead of LF", ""},
+    {OptionId::kBaud, '\0', "baud", ValueForm::kOptionalEquals, "LIST",
+     "instead of the listing, report the serial speeds serinit gives with CRYSTAL: "
+     "the common speeds from 300 to 57600, or the comma-separated LIST (1 to "
+     "{max_speed} each)",
+     "For each speed the report gives the divisor, the value loaded into TH1, the "
+     "actual rate, its error, and a status: ok within {limit}%, off beyond, "
+     "unreachable when the divisor is 0 or above 256, and unreliable for every speed "
+     "when the constant does not fit 16 bits. LIST must be attached with =: in "
+     "--baud 11059200 the number is the CRYSTAL."},
+    {OptionId::kCrystalsFor, '\0', "crystals-for", ValueForm::kRequiredEquals, "LIST",
+     "list the standard crystals with which serinit gives every speed in LIST within "
+     "{limit}%, best first",
+     "Each comes with its constant and its worst error. No CRYSTAL is given."},
+    {OptionId::kJson, '\0', "json", ValueForm::kNone, "",
+     "print the report or the crystal list as JSON",
+     "It needs --baud or --crystals-for, and prints one JSON object."},
+    {OptionId::kStrict, '\0', "strict", ValueForm::kNone, "",
+     "exit with 4 on any warning, and with --baud on any speed that is not ok; with "
+     "-o, FILE is then not written",
+     "The old FILE stays as it was."},
+    {OptionId::kHelp, 'h', "help", ValueForm::kNone, "", "print this help and exit", ""},
+    {OptionId::kVersion, 'V', "version", ValueForm::kNone, "", "print the version and exit", ""},
+}};
+
+constexpr const OptionSpec* Spec(OptionId id) {
+    for (const OptionSpec& option : kOptions) {
+        if (option.id == id) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+constexpr UsageElement kCrystal{nullptr, false};
+constexpr UsageElement Optional(OptionId id) {
+    return {Spec(id), true};
+}
+constexpr UsageElement Required(OptionId id) {
+    return {Spec(id), false};
+}
+
+constexpr std::array kListingUsage = {Optional(OptionId::kOutput), Optional(OptionId::kCrlf),
+                                      Optional(OptionId::kStrict), kCrystal};
+constexpr std::array kBaudUsage = {Required(OptionId::kBaud), Optional(OptionId::kJson),
+                                   Optional(OptionId::kOutput), Optional(OptionId::kStrict),
+                                   kCrystal};
+constexpr std::array kFinderUsage = {Required(OptionId::kCrystalsFor), Optional(OptionId::kJson),
+                                     Optional(OptionId::kOutput), Optional(OptionId::kStrict)};
+constexpr std::array<std::span<const UsageElement>, 3> kUsageForms = {kListingUsage, kBaudUsage,
+                                                                      kFinderUsage};
+
+// Text on an 80-column terminal leaves the last column free, so that no
+// terminal wraps a full line early.
+constexpr std::size_t kColumns = 79;
+constexpr std::size_t kHelpIndent = 23; // where the help of an option starts
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+// `text` broken at blanks into lines of at most kColumns, the first starting
+// after `first`, the others after `indent` blanks.
+std::string Wrap(std::string first, std::string_view text, std::size_t indent) {
+    std::string out = std::move(first);
+    std::size_t line_start = 0;
+    bool line_empty = true;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+        if (!line_empty && out.size() - line_start + 1 + word.size() > kColumns) {
+            out += '\n';
+            line_start = out.size();
+            out.append(indent, ' ');
+            line_empty = true;
+        }
+        if (!line_empty) {
+            out += ' ';
+        }
+        out += word;
+        line_empty = false;
+    }
+    out += '\n';
+    return out;
+}
+
+} // namespace
+
+std::span<const OptionSpec> Options() {
+    return kOptions;
+}
+
+const OptionSpec* FindLongOption(std::string_view name) {
+    const auto it = std::ranges::find(kOptions, name, &OptionSpec::long_name);
+    return it == kOptions.end() ? nullptr : &*it;
+}
+
+const OptionSpec* FindShortOption(char c) {
+    const auto it = std::ranges::find(kOptions, c, &OptionSpec::short_name);
+    return c == '\0' || it == kOptions.end() ? nullptr : &*it;
+}
+
+std::span<const std::span<const UsageElement>> UsageForms() {
+    return kUsageForms;
+}
+
+std::string ExpandText(std::string_view text) {
+    std::string expanded(text);
+    ReplaceAll(expanded, "{limit}", std::to_string(kOkLimitPercent));
+    ReplaceAll(expanded, "{max_speed}", std::to_string(kMaxSpeed));
+    return expanded;
+}
+
+std::string UsageSpelling(const OptionSpec& option) {
+    std::string spelling;
+    if (option.short_name != '\0') {
+        spelling = {'-', option.short_name};
+    } else {
+        spelling = "--";
+        spelling += option.long_name;
+    }
+    switch (option.form) {
+    case ValueForm::kNone:
+        break;
+    case ValueForm::kWordOrEquals:
+        spelling += ' ';
+        spelling += option.value_name;
+        break;
+    case ValueForm::kOptionalEquals:
+        spelling += "[=";
+        spelling += option.value_name;
+        spelling += ']';
+        break;
+    case ValueForm::kRequiredEquals:
+        spelling += '=';
+        spelling += option.value_name;
+        break;
+    }
+    return spelling;
+}
+
+std::string HelpSpelling(const OptionSpec& option) {
+    if (option.short_name == '\0') {
+        return UsageSpelling(option);
+    }
+    std::string spelling = {'-', option.short_name};
+    spelling += ", --";
+    spelling += option.long_name;
+    if (option.form != ValueForm::kNone) {
+        spelling += ' ';
+        spelling += option.value_name;
+    }
+    return spelling;
+}
+
+const std::string& HelpText() {
+    static const std::string text = [] {
+        std::string help;
+        std::string_view lead = "Usage: ";
+        for (const std::span<const UsageElement> form : UsageForms()) {
+            help += lead;
+            help += "vantorel-cli";
+            for (const UsageElement& element : form) {
+                const std::string word =
+                    element.option ? UsageSpelling(*element.option) : std::string("CRYSTAL");
+                help += element.optional ? " [" + word + "]" : " " + word;
+            }
+            help += '\n';
+            lead = "       ";
+        }
+        help += R"(
+Writes the serinit routine of the Micro-C51 library for a board's crystal,
+reports the serial speeds that routine gives with it, or finds the standard
+crystals that give the speeds a board needs.
+
+CRYSTAL is the crystal frequency in Hz: decimal (11059200, -800) or
+hexadecimal ($A8C000, 0xA8C000, xA8C000).
+
+Options:
+)";
+        for (const OptionSpec& option : Options()) {
+            std::string names = "  " + HelpSpelling(option);
+            names.resize(std::max(names.size() + 2, kHelpIndent), ' ');
+            help += Wrap(std::move(names), ExpandText(option.help), kHelpIndent);
+        }
+        help += R"(
+Warnings (standard error): the crystal is 0 or negative, or its constant
+(crystal / 384) does not fit the routine's 16 bits; no standard crystal
+gives all the speeds.
+
+Exit status: 0 success, 1 CRYSTAL is not a whole number, 2 usage error,
+3 the output could not be written, 4 --strict and a warning or a speed not ok.
+
+Examples:
+  vantorel-cli 11059200                  the 19 lines on standard output
+  vantorel-cli -o serinit.asm 11059200   replace serinit.asm atomically
+  vantorel-cli -800                      a leading minus works as is
+  vantorel-cli --baud 11059200           the speeds from 300 to 57600
+  vantorel-cli --baud=9600,19200 --json 12000000
+  vantorel-cli --crystals-for=9600,19200,38400
+)";
+        return help;
+    }();
+    return text;
+}
+
+} // namespace vantorel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+enum class OptionId { kOutput, kCrlf, kBaud, kCrystalsFor, kJson, kStrict, kHelp, kVersion };
+
+// How an option takes its value.
+enum class ValueForm {
+    kNone,           // --crlf
+    kWordOrEquals,   // -o FILE, -oFILE, --output FILE, --output=FILE
+    kOptionalEquals, // --baud or --baud=LIST: a separate word is never its value
+    kRequiredEquals, // --crystals-for=LIST only
+};
+
+// One option of vantorel-cli. The parser, --help, the manual page and the
+// bash completion are all made from these.
+struct OptionSpec {
+    OptionId id;
+    char short_name;            // '\0' when the option has none
+    std::string_view long_name; // without the leading "--"
+    ValueForm form;
+    std::string_view value_name; // "FILE", "LIST"; empty for kNone
+    std::string_view help;       // for --help: starts in lower case, no final full stop
+    std::string_view details;    // what the manual page adds after `help`; may be empty
+};
+
+// Every option, in the order --help and the manual page list them.
+std::span<const OptionSpec> Options();
+
+// The option called `--name` (`name` without the dashes), or nullptr.
+const OptionSpec* FindLongOption(std::string_view name);
+
+// The option called `-c`, or nullptr.
+const OptionSpec* FindShortOption(char c);
+
+// One element of a usage line: an option, or the CRYSTAL operand.
+struct UsageElement {
+    const OptionSpec* option; // nullptr for CRYSTAL
+    bool optional;
+};
+
+// The usage lines of the program, one per way of running it, each a list of
+// elements in order.
+std::span<const std::span<const UsageElement>> UsageForms();
+
+// A help or details text of the table with its placeholders filled in.
+std::string ExpandText(std::string_view text);
+
+// How an option is written in a usage line: its short name where it has one,
+// with its value ("-o FILE", "--baud[=LIST]", "--crystals-for=LIST").
+std::string UsageSpelling(const OptionSpec& option);
+
+// The names column of --help: "-o, --output FILE", "--baud[=LIST]".
+std::string HelpSpelling(const OptionSpec& option);
+
+// The --help text, at most 80 columns wide, each line ended by "\n".
+const std::string& HelpText();
+
+} // namespace vantorel

@@ -1,0 +1,217 @@
+// The command line as parsed in-process: what each accepted command line
+// asks for, the message of each usage error, and the help text made from
+// the option table.
+#include "arguments.h"
+#include "baud_report.h"
+#include "options.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+namespace {
+
+using Words = std::vector<std::string>;
+
+std::string Describe(const Words& words) {
+    std::string text;
+    for (const std::string& word : words) {
+        text += "[" + word + "]";
+    }
+    return text;
+}
+
+struct Accepted {
+    Words words;
+    Arguments expected;
+};
+
+Arguments Listing(std::string text, std::optional<std::int32_t> crystal) {
+    Arguments args;
+    args.crystal_text = std::move(text);
+    args.crystal = crystal;
+    return args;
+}
+
+template <typename Change> Arguments With(Arguments args, Change change) {
+    change(args);
+    return args;
+}
+
+TEST(ParseArguments, AcceptedCommandLines) {
+    const Arguments crystal = Listing("11059200", 11059200);
+    const auto baud = [](std::vector<std::int32_t> speeds) {
+        return With(Listing("11059200", 11059200), [&](Arguments& a) {
+            a.action = Action::kBaudReport;
+            a.speeds = speeds;
+        });
+    };
+    const auto finder = [](std::vector<std::int32_t> speeds) {
+        Arguments a;
+        a.action = Action::kFindCrystals;
+        a.speeds = std::move(speeds);
+        return a;
+    };
+    const auto output = [&](std::string file) {
+        return With(crystal, [&](Arguments& a) { a.output = file; });
+    };
+    const std::vector<Accepted> cases = {
+        {{"11059200"}, crystal},
+        // the crystal is converted once, here; a text that does not convert
+        // is no usage error
+        {{"$A8C000"}, Listing("$A8C000", 11059200)},
+        {{"-800"}, Listing("-800", -800)},
+        {{"--", "-800"}, Listing("-800", -800)},
+        {{"12ab"}, Listing("12ab", std::nullopt)},
+        {{""}, Listing("", std::nullopt)},
+        {{"--", "-x"}, Listing("-x", std::nullopt)},
+        {{"-x"}, Listing("-x", std::nullopt)},
+        // every spelling of the output
+        {{"-o", "s.asm", "11059200"}, output("s.asm")},
+        {{"-os.asm", "11059200"}, output("s.asm")},
+        {{"--output", "s.asm", "11059200"}, output("s.asm")},
+        {{"--output=s.asm", "11059200"}, output("s.asm")},
+        {{"11059200", "-o", "s.asm"}, output("s.asm")},
+        {{"--output=-o", "11059200"}, output("-o")},
+        {{"-o", "-", "11059200"}, crystal},
+        {{"-o-", "11059200"}, crystal},
+        {{"--crlf", "--strict", "11059200"},
+         With(crystal, [](Arguments& a) { a.crlf = a.strict = true; })},
+        {{"--crlf", "--crlf", "11059200"}, With(crystal, [](Arguments& a) { a.crlf = true; })},
+        // a list only follows "="
+        {{"--baud", "11059200"}, baud(DefaultSpeeds())},
+        {{"--baud=9600,19200", "11059200"}, baud({9600, 19200})},
+        {{"--baud=1,65535", "11059200"}, baud({1, 65535})},
+        {{"11059200", "--baud=300", "--json"},
+         With(baud({300}), [](Arguments& a) { a.json = true; })},
+        {{"--crystals-for=9600,19200"}, finder({9600, 19200})},
+        {{"--crystals-for=9600", "--json", "--strict", "-o", "f.json"},
+         With(finder({9600}),
+              [](Arguments& a) {
+                  a.json = a.strict = true;
+                  a.output = "f.json";
+              })},
+        // help and version end the reading where they stand
+        {{"-h"}, With(Arguments{}, [](Arguments& a) { a.action = Action::kHelp; })},
+        {{"-x", "1", "--help", "--bogus"},
+         With(Arguments{}, [](Arguments& a) { a.action = Action::kHelp; })},
+        {{"--crlf", "-V", "--bogus"},
+         With(Arguments{},
+              [](Arguments& a) {
+                  a.action = Action::kVersion;
+                  a.crlf = true;
+              })},
+    };
+    for (const Accepted& c : cases) {
+        SCOPED_TRACE(Describe(c.words));
+        const auto parsed = ParseArguments(c.words);
+        ASSERT_TRUE(std::holds_alternative<Arguments>(parsed))
+            << std::get<UsageError>(parsed).message;
+        EXPECT_EQ(std::get<Arguments>(parsed), c.expected);
+    }
+}
+
+constexpr std::string_view kSpeedList =
+    "speeds are whole numbers from 1 to 65535, separated by commas";
+
+TEST(ParseArguments, UsageErrors) {
+    const std::string speed_rule(kSpeedList);
+    const std::vector<std::pair<Words, std::string>> cases = {
+        {{}, "CRYSTAL is missing: give the crystal frequency in Hz"},
+        {{"--strict"}, "CRYSTAL is missing: give the crystal frequency in Hz"},
+        {{"1", "2"}, "one CRYSTAL expected, but got '1' and '2'"},
+        {{"1", "2", "-800"}, "one CRYSTAL expected, but got '1', '2' and '-800'"},
+        {{"--bogus", "1"}, "unknown option '--bogus'"},
+        {{"--bogus", "-V"}, "unknown option '--bogus'"},
+        {{"--out=x.asm", "1"}, "unknown option '--out=x.asm'"},
+        {{"--=x", "1"}, "unknown option '--=x'"},
+        {{"-x", "11059200"}, "unknown option '-x'"},
+        {{"11059200", "-x10"}, "unknown option '-x10'"},
+        {{"11059200", "-hx"}, "unknown option '-hx'"},
+        {{"--baud=0", "1"}, "invalid speed '0' in --baud: " + speed_rule},
+        {{"--baud=65536", "1"}, "invalid speed '65536' in --baud: " + speed_rule},
+        {{"--baud=9600,", "1"}, "invalid speed '' in --baud: " + speed_rule},
+        {{"--baud=,9600", "1"}, "invalid speed '' in --baud: " + speed_rule},
+        {{"--baud=96x", "1"}, "invalid speed '96x' in --baud: " + speed_rule},
+        {{"--baud=+9600", "1"}, "invalid speed '+9600' in --baud: " + speed_rule},
+        {{"--baud=", "11059200"}, "--baud= needs a list of speeds"},
+        {{"--baud", "--baud=9600", "1"}, "--baud may be given only once"},
+        {{"--json", "1"}, "--json needs --baud or --crystals-for"},
+        {{"--crlf", "--baud", "1"}, "--crlf cannot be combined with --baud"},
+        {{"--crlf", "--crystals-for=9600"}, "--crlf cannot be combined with --crystals-for"},
+        {{"--crlf=yes", "1"}, "--crlf takes no value"},
+        {{"--strict=1", "1"}, "--strict takes no value"},
+        {{"--help=1"}, "--help takes no value"},
+        {{"--version="}, "--version takes no value"},
+        {{"-o"}, "-o needs a file name"},
+        {{"11059200", "-o"}, "-o needs a file name"},
+        {{"-o", "--", "11059200"}, "-o needs a file name"},
+        {{"-o", "", "11059200"}, "-o needs a file name"},
+        {{"-o", "-800"}, "-o needs a file name"},
+        {{"11059200", "--output"}, "--output needs a file name"},
+        {{"--output=", "11059200"}, "--output needs a file name"},
+        {{"--output", "--crlf", "11059200"}, "--output needs a file name"},
+        {{"-o", "a.asm", "--output=b.asm", "1"},
+         "only one output may be given, but got 'a.asm' and 'b.asm'"},
+        {{"-o", "-", "-oa.asm", "1"}, "only one output may be given, but got '-' and 'a.asm'"},
+        {{"--crystals-for"}, "--crystals-for needs a list of speeds after '='"},
+        {{"--crystals-for", "9600"}, "--crystals-for needs a list of speeds after '='"},
+        {{"--crystals-for="}, "--crystals-for= needs a list of speeds"},
+        {{"--crystals-for=0"}, "invalid speed '0' in --crystals-for: " + speed_rule},
+        {{"--crystals-for=9600", "11059200"},
+         "--crystals-for takes no CRYSTAL, but got '11059200'"},
+        {{"--crystals-for=9600", "-q"}, "unknown option '-q'"},
+        {{"--crystals-for=9600", "-800"}, "--crystals-for takes no CRYSTAL, but got '-800'"},
+        {{"--baud", "--crystals-for=9600", "1"}, "--baud and --crystals-for cannot be combined"},
+        {{"--crystals-for=9600", "--crystals-for=300"}, "--crystals-for may be given only once"},
+    };
+    for (const auto& [words, message] : cases) {
+        SCOPED_TRACE(Describe(words));
+        const auto parsed = ParseArguments(words);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
+        EXPECT_EQ(std::get<UsageError>(parsed).message, message);
+    }
+}
+
+TEST(OptionTable, NamesAreUniqueAndValuesNamed) {
+    for (const OptionSpec& option : Options()) {
+        EXPECT_EQ(FindLongOption(option.long_name), &option);
+        if (option.short_name != '\0') {
+            EXPECT_EQ(FindShortOption(option.short_name), &option);
+        }
+        EXPECT_EQ(option.value_name.empty(), option.form == ValueForm::kNone) << option.long_name;
+        EXPECT_FALSE(option.help.ends_with('.')) << option.long_name;
+    }
+    EXPECT_EQ(FindLongOption(""), nullptr);
+    EXPECT_EQ(FindShortOption('\0'), nullptr);
+    EXPECT_EQ(FindShortOption('x'), nullptr);
+}
+
+TEST(HelpText, FitsTheTerminalAndListsEveryOptionFromTheTable) {
+    const std::string& help = HelpText();
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 79u) << line;
+        EXPECT_FALSE(line.ends_with(' ')) << "[" << line << "]";
+    }
+    for (const OptionSpec& option : Options()) {
+        EXPECT_NE(help.find("\n  " + HelpSpelling(option) + "  "), std::string::npos)
+            << option.long_name;
+    }
+    // The limits come from the arithmetic, not from a copy.
+    EXPECT_NE(help.find("within " + std::to_string(kOkLimitPercent) + "%, best first"),
+              std::string::npos);
+    EXPECT_NE(help.find("(1 to " + std::to_string(kMaxSpeed) + " each)"), std::string::npos);
+    EXPECT_EQ(help.find('{'), std::string::npos) << "a placeholder left in the help";
+    EXPECT_TRUE(help.starts_with(
+        "Usage: vantorel-cli [-o FILE] [--crlf] [--strict] CRYSTAL\n"
+        "       vantorel-cli --baud[=LIST] [--json] [-o FILE] [--strict] CRYSTAL\n"
+        "       vantorel-cli --crystals-for=LIST [--json] [-o FILE] [--strict]\n"));
+}
+
+} // namespace
+} // namespace vantorel
