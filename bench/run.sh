@@ -13,8 +13,7 @@ runs=${BENCH_RUNS:-41}
 # falls on both alike.
 gbench=(--benchmark_min_time=0.1 --benchmark_repetitions=9
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVANTOREL_BUILD_TESTS=OFF -DVANTOREL_BUILD_BENCHMARKS=ON >/dev/null
+cmake --preset bench -B "$build_dir" >/dev/null
 cmake --build "$build_dir"
 
 export QT_QPA_PLATFORM=offscreen

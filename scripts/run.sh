@@ -10,8 +10,7 @@ bash scripts/install-deps.sh run
 
 build_dir=${BUILD_DIR:-build}
 # Only the programs: the tests' packages are installed by scripts/test.sh.
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVANTOREL_BUILD_TESTS=OFF >/dev/null
+cmake --preset run -B "$build_dir" >/dev/null
 cmake --build "$build_dir" --target vantorel vantorel-cli
 
 echo "Built $build_dir/app/vantorel and $build_dir/cli/vantorel-cli; starting the window."

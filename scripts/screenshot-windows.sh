@@ -10,15 +10,9 @@ build_dir=$(cd "${1:-build-windows}" && pwd)
 output=${2:-docs/screenshot-windows.png}
 export WINEPREFIX="$build_dir/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb=$!
-trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true; rm -f "$display_file"' EXIT
-for _ in $(seq 100); do
-    [[ -s $display_file ]] && break
-    sleep 0.1
-done
-export DISPLAY=":$(head -1 "$display_file")"
+source scripts/xvfb.sh
+trap 'wineserver -k 2>/dev/null || true; xvfb_stop' EXIT
+xvfb_start 1024x768x24
 # A server left from another display would show the window there.
 wineserver -k 2>/dev/null || true
 wineserver -w

@@ -14,17 +14,14 @@ for tool in Xvfb openbox xdotool import; do
     }
 done
 
-display=:${SCREENSHOT_DISPLAY:-87}
-Xvfb "$display" -screen 0 640x440x24 -nolisten tcp &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display
-sleep 1
+source scripts/xvfb.sh
+trap xvfb_stop EXIT
+xvfb_start 640x440x24
 openbox &
 sleep 1
 "$program" &
 app=$!
-trap 'kill $app $xvfb 2>/dev/null || true' EXIT
+trap 'kill $app 2>/dev/null || true; xvfb_stop' EXIT
 
 window=""
 for _ in $(seq 50); do

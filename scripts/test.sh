@@ -8,9 +8,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
 
 build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVANTOREL_BUILD_TESTS=ON \
-    -DVANTOREL_WERROR=ON
+cmake --preset test -B "$build_dir"
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j "$(nproc)"

@@ -17,8 +17,7 @@ build_dir=$(mkdir -p "${BUILD_DIR:-build-web}" && cd "${BUILD_DIR:-build-web}" &
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 echo "== vantorel-cli for this machine, the tests' reference"
-cmake -S . -B "$build_dir/native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVANTOREL_BUILD_GUI=OFF -DVANTOREL_BUILD_TESTS=OFF -DVANTOREL_WERROR=ON >/dev/null
+cmake --preset cli -B "$build_dir/native" >/dev/null
 cmake --build "$build_dir/native" --target vantorel-cli
 
 echo "== axe-core"
@@ -27,7 +26,7 @@ cp web/package.json web/package-lock.json "$build_dir/npm/"
 (cd "$build_dir/npm" && npm ci --no-audit --no-fund --loglevel=error)
 
 echo "== the page"
-emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DVANTOREL_WERROR=ON \
+emcmake cmake --preset web -B "$build_dir" \
     -DVANTOREL_NATIVE_CLI="$build_dir/native/cli/vantorel-cli" \
     -DVANTOREL_AXE_JS="$build_dir/npm/node_modules/axe-core/axe.min.js" >/dev/null
 cmake --build "$build_dir"

@@ -24,22 +24,10 @@ export WINEDEBUG=-all                      # also silences the "wine32 is missin
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
 
-# One X display and one wineserver for the whole run. The display number
-# is whichever Xvfb finds free.
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb=$!
-cleanup() {
-    wineserver -k 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    rm -f "$display_file"
-}
-trap cleanup EXIT
-for _ in $(seq 100); do
-    [[ -s $display_file ]] && break
-    sleep 0.1
-done
-export DISPLAY=":$(head -1 "$display_file")"
+# One X display and one wineserver for the whole run.
+source scripts/xvfb.sh
+trap 'wineserver -k 2>/dev/null || true; xvfb_stop' EXIT
+xvfb_start 1024x768x24
 
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
     wine wineboot --init >/dev/null 2>&1 || true
@@ -59,9 +47,7 @@ for font in /usr/share/wine/fonts/*; do
     ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
 done
 
-cmake -S "$source" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$source/cmake/windows/mingw-w64-x86_64.cmake" \
-    -DVANTOREL_WINDOWS_STAGE="$stage" -DVANTOREL_WERROR=ON >/dev/null
+cmake -S "$source" --preset windows -B "$build_dir" -DVANTOREL_WINDOWS_STAGE="$stage" >/dev/null
 cmake --build "$build_dir"
 # The first window of a wine session starts the desktop's processes, which
 # inherit that program's output pipes: started by a test, they would hold
