@@ -18,7 +18,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 TApplication::~TApplication() {
-    if (MainFrm == mainForm_.get()) {
+    if (MainFrm == main_form_.get()) {
         MainFrm = nullptr;
     }
 }
@@ -33,52 +33,35 @@ QString TApplication::Title() const {
 }
 
 TMainFrm& TApplication::CreateForm() {
-    mainForm_ = std::make_unique<TMainFrm>();
-    MainFrm = mainForm_.get();
-    return *mainForm_;
+    main_form_ = std::make_unique<TMainFrm>();
+    MainFrm = main_form_.get();
+    return *main_form_;
 }
 
 int TApplication::Run() {
-    if (mainForm_) {
-        mainForm_->show();
+    if (main_form_) {
+        main_form_->show();
     }
     exec();
     MainFrm = nullptr;
-    mainForm_.reset();
+    main_form_.reset();
     return 0;
 }
 
-QString TApplication::MessageWithFullStop(const QString& message) {
-    return QString::fromStdString(window_rules::MessageWithFullStop(message.toStdString()));
-}
-
-void TApplication::HandleException(std::exception_ptr failure) noexcept {
+void TApplication::ShowErrorBox(const std::string& text) noexcept {
     try {
-        ShowErrorBox(QString::fromStdString(window_rules::EscapedFailureText(failure)));
+        QWidget* parent = activeWindow();
+        if (parent == nullptr) {
+            parent = main_form_.get();
+        }
+        QMessageBox box(QMessageBox::Critical, Title(), QString::fromStdString(text),
+                        QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     } catch (...) {
-        // Showing the box itself failed (out of memory); nothing better remains
-        // than to carry on, as after any other error box.
+        // Showing the box itself failed (out of memory); nothing better
+        // remains than to carry on, as after any other error box.
         qCritical("Could not show an error box");
-    }
-}
-
-void TApplication::ShowErrorBox(const QString& message) {
-    QWidget* parent = activeWindow();
-    if (parent == nullptr) {
-        parent = mainForm_.get();
-    }
-    QMessageBox box(QMessageBox::Critical, Title(), MessageWithFullStop(message), QMessageBox::Ok,
-                    parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-
-bool TApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        HandleException(std::current_exception());
-        return false;
     }
 }
 

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "handler_guard.h"
+#include "window_rules.h"
 
 #include <QApplication>
 #include <QString>
-#include <exception>
 #include <memory>
+#include <string>
 
 namespace vantorel {
 
 class TMainFrm;
 
-// The application object: owns the main window, runs the event loop and is
-// the one place where failures that escaped an event handler are shown.
-class TApplication : public QApplication, public EscapedExceptionHandler {
+// The application object: owns the main window, runs the event loop and
+// shows the application's one error box.
+class TApplication : public QApplication, public window_rules::ErrorDisplay {
     Q_OBJECT
 
 public:
@@ -28,28 +28,18 @@ public:
     // Creates the main window and makes it the global MainFrm; a second call
     // replaces the window.
     TMainFrm& CreateForm();
-    TMainFrm* MainForm() const noexcept { return mainForm_.get(); }
+    TMainFrm* MainForm() const noexcept { return main_form_.get(); }
 
     // Shows the main window and runs the event loop until a quit request
     // arrives (Exit, or the window closed); then destroys the window.
     // Returns the process exit code, which is always 0.
     int Run();
 
-    // Shows `failure` in a modal error box and returns.
-    void HandleException(std::exception_ptr failure) noexcept override;
-
-    // The error box's text: the message with a full stop appended when it is
-    // not empty and its last character sorts after ".".
-    static QString MessageWithFullStop(const QString& message);
-
-    // Last backstop for failures that reach Qt's event dispatch; handlers
-    // are guarded before this, where they are dispatched.
-    bool notify(QObject* receiver, QEvent* event) override;
+    // Shows `text` (UTF-8) in a modal error box and returns once it is closed.
+    void ShowErrorBox(const std::string& text) noexcept override;
 
 private:
-    void ShowErrorBox(const QString& message);
-
-    std::unique_ptr<TMainFrm> mainForm_;
+    std::unique_ptr<TMainFrm> main_form_;
 };
 
 } // namespace vantorel

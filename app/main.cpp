@@ -2,6 +2,7 @@
 #include "window_rules.h"
 
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -35,13 +36,20 @@ int main(int argc, char** argv) {
 
     // The program takes no arguments: Qt is given the program name only, so
     // nothing on the command line changes what it does.
-    int qtArgc = argc > 0 ? 1 : 0;
-    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    int qt_argc = argc > 0 ? 1 : 0;
+    char* qt_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
 
-    vantorel::TApplication application(qtArgc, qtArgv);
+    vantorel::TApplication application(qt_argc, qt_argv);
     application.SetTitle(
         QString::fromUtf8(vantorel::window_rules::kTitle.data(),
                           static_cast<qsizetype>(vantorel::window_rules::kTitle.size())));
-    application.CreateForm();
-    return application.Run();
+    // The last backstop: the window's handlers catch their own failures, so
+    // only one that leaves building the window or the loop itself comes here.
+    try {
+        application.CreateForm();
+        return application.Run();
+    } catch (...) {
+        application.ShowFailure(std::current_exception());
+        return 1;
+    }
 }

@@ -13,7 +13,7 @@ TApplication::TApplication(HINSTANCE instance) : instance_(instance) {
 }
 
 TApplication::~TApplication() {
-    mainForm_.reset();
+    main_form_.reset();
 }
 
 void TApplication::SetTitle(std::string_view title) {
@@ -21,39 +21,38 @@ void TApplication::SetTitle(std::string_view title) {
 }
 
 TMainFrm& TApplication::CreateForm() {
-    mainForm_.reset();
-    mainForm_ = std::make_unique<TMainFrm>(instance_, *this);
-    MainFrm = mainForm_.get();
-    return *mainForm_;
+    main_form_.reset();
+    main_form_ = std::make_unique<TMainFrm>(instance_, *this);
+    MainFrm = main_form_.get();
+    return *main_form_;
 }
 
 int TApplication::Run(int show) {
-    if (mainForm_) {
-        ::ShowWindow(mainForm_->Handle(), show);
-        ::UpdateWindow(mainForm_->Handle());
+    if (main_form_) {
+        ::ShowWindow(main_form_->Handle(), show);
+        ::UpdateWindow(main_form_->Handle());
     }
     MSG msg{};
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (mainForm_ && mainForm_->PreTranslateMessage(msg)) {
+        if (main_form_ && main_form_->PreTranslateMessage(msg)) {
             continue;
         }
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
-    mainForm_.reset();
+    main_form_.reset();
     return 0;
 }
 
-void TApplication::HandleException(std::exception_ptr failure) noexcept {
+void TApplication::ShowErrorBox(const std::string& text) noexcept {
     try {
-        const std::wstring text =
-            Widen(window_rules::MessageWithFullStop(window_rules::EscapedFailureText(failure)));
+        const std::wstring wide = Widen(text);
         const std::wstring caption = Widen(title_);
         HWND owner = ::GetActiveWindow();
-        if (owner == nullptr && mainForm_) {
-            owner = mainForm_->Handle();
+        if (owner == nullptr && main_form_) {
+            owner = main_form_->Handle();
         }
-        ::MessageBoxW(owner, text.c_str(), caption.c_str(), MB_ICONERROR | MB_OK);
+        ::MessageBoxW(owner, wide.c_str(), caption.c_str(), MB_ICONERROR | MB_OK);
     } catch (...) {
         // Building the text failed (out of memory); nothing better remains
         // than to carry on, as after any other error box.

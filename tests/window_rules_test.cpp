@@ -2,9 +2,11 @@
 #include "serinit_listing.h"
 #include "window_rules.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <variant>
 
 namespace wr = vantorel::window_rules;
 
@@ -61,7 +63,7 @@ TEST(ErrorText, FullStopOnlyAfterACharacterThatSortsAfterIt) {
     }
 }
 
-TEST(ErrorText, EscapedFailureKeepsTheWholeConversionMessage) {
+TEST(ErrorText, EscapedFailureGetsTheFullStopRule) {
     const std::string crystal("1\0"
                               "2",
                               3);
@@ -69,18 +71,109 @@ TEST(ErrorText, EscapedFailureKeepsTheWholeConversionMessage) {
         vantorel::ParseCrystalText(crystal);
         FAIL() << "no failure";
     } catch (...) {
+        // The whole conversion message, NUL included.
         EXPECT_EQ(wr::EscapedFailureText(std::current_exception()),
-                  "'" + crystal + "' is not a valid integer value");
+                  "'" + crystal + "' is not a valid integer value.");
     }
     EXPECT_EQ(wr::EscapedFailureText(std::make_exception_ptr(std::runtime_error("disk full"))),
-              "disk full");
-    EXPECT_EQ(wr::EscapedFailureText(std::make_exception_ptr(42)), "Unknown failure");
+              "disk full.");
+    EXPECT_EQ(wr::EscapedFailureText(std::make_exception_ptr(std::runtime_error("done."))),
+              "done.");
+    EXPECT_EQ(wr::EscapedFailureText(std::make_exception_ptr(42)), "Unknown failure.");
 }
 
-TEST(Layout, ScaleFollowsTallerTextAndNeverShrinks) {
-    EXPECT_EQ(wr::TextHeightScale(12), 1.0); // a stand-in font shorter than the design's
-    EXPECT_EQ(wr::TextHeightScale(14), 1.0);
-    EXPECT_EQ(wr::TextHeightScale(21), 1.5);
+TEST(Calculate, GivesTheListingOrTheErrorBoxTextAsAValue) {
+    struct Case {
+        std::string text;
+        std::string error; // empty: the listing
+    };
+    const Case cases[] = {
+        {"11059200", ""},
+        {"768", ""},
+        {"-800", ""},
+        {"$A8C000", ""},
+        {"", "'' is not a valid integer value."},
+        {"12ab", "'12ab' is not a valid integer value."},
+        {"2147483648", "'2147483648' is not a valid integer value."},
+        {std::string("1\0", 2), std::string("'1\0", 3) + "' is not a valid integer value."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto result = wr::Calculate(c.text);
+        if (c.error.empty()) {
+            ASSERT_TRUE(std::holds_alternative<vantorel::SerinitListing>(result));
+            EXPECT_EQ(std::get<vantorel::SerinitListing>(result).Join("\n"),
+                      vantorel::BuildSerinitListing(c.text).Join("\n"));
+        } else {
+            ASSERT_TRUE(std::holds_alternative<wr::ErrorBoxText>(result));
+            EXPECT_EQ(std::get<wr::ErrorBoxText>(result).text, c.error);
+        }
+    }
+}
+
+// The design's own values, asserted here once; each window's tests check
+// that its toolkit applied this table.
+TEST(Design, TheWindowAndItsControls) {
+    EXPECT_EQ(wr::kTitle, "Vantorel");
+    EXPECT_EQ(wr::kClientWidth, 421);
+    EXPECT_EQ(wr::kClientHeight, 275);
+    EXPECT_EQ(wr::kDesignLeft, 192);
+    EXPECT_EQ(wr::kDesignTop, 110);
+    struct Expected {
+        std::string_view name;
+        wr::ControlKind kind;
+        wr::Rect rect;
+        std::string_view caption;
+        int tab_order;
+        int max_length;
+    };
+    const Expected expected[] = {
+        {"Label1", wr::ControlKind::Label, {8, 16, 112, 14}, "Crystal frequency  [Hz] :", -1, 0},
+        {"Crystal_Edit", wr::ControlKind::Edit, {128, 16, 113, 22}, "", 0, 8},
+        {"CalBtn", wr::ControlKind::Button, {256, 16, 73, 25}, "&Calculate", 1, 0},
+        {"Serinit_ASM_LST", wr::ControlKind::List, {8, 56, 401, 201}, "", 2, 0},
+        {"ExitBtn", wr::ControlKind::Button, {336, 16, 73, 25}, "E&xit", 3, 0},
+    };
+    ASSERT_EQ(wr::kControls.size(), std::size(expected));
+    for (std::size_t i = 0; i < wr::kControls.size(); ++i) {
+        const auto& c = wr::kControls[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.name, expected[i].name);
+        EXPECT_EQ(c.kind, expected[i].kind);
+        EXPECT_EQ(c.rect, expected[i].rect);
+        EXPECT_EQ(c.caption, expected[i].caption);
+        EXPECT_EQ(c.tab_order, expected[i].tab_order);
+        EXPECT_EQ(c.max_length, expected[i].max_length);
+        EXPECT_EQ(c.hint.empty(), c.name != "Serinit_ASM_LST");
+        EXPECT_EQ(wr::ControlIndex(c.name), i);
+    }
+    EXPECT_EQ(wr::kControls[wr::ControlIndex("Serinit_ASM_LST")].hint,
+              "ไฟล์ serinit.asm จะต้องมีข้อมูลดังใน Listbox นี้");
+    EXPECT_EQ(wr::kControls[wr::ControlIndex("Label1")].labels, "Crystal_Edit");
+    EXPECT_EQ(wr::ControlIndex("nothing"), wr::kControls.size());
+    const std::array<std::size_t, 4> tabs = {1, 2, 3, 4};
+    EXPECT_EQ(wr::TabOrder(), tabs);
+}
+
+TEST(Layout, ScaleFollowsDotsPerInchAndTallerTextAndNeverShrinks) {
+    struct Case {
+        double dpi;
+        int text_height;
+        double scale;
+    };
+    const Case cases[] = {
+        {96, 12, 1.0},  // a stand-in font shorter than the design's
+        {96, 14, 1.0},  // the design itself
+        {96, 21, 1.5},  // taller text grows everything
+        {144, 14, 1.5}, // the screen's dots per inch alone
+        {144, 20, 1.5}, // text shorter in proportion than the screen's growth
+        {144, 28, 2.0}, // taller still
+        {72, 10, 1.0},  // a screen below the design's never shrinks it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, text " + std::to_string(c.text_height));
+        EXPECT_EQ(wr::DesignScale(c.dpi, c.text_height), c.scale);
+    }
     EXPECT_EQ(wr::FontPixels(96), 11);
     EXPECT_EQ(wr::FontPixels(144), 17); // 16.5 rounds up
     EXPECT_EQ(wr::Scaled(wr::kClientWidth, 1.5), 632);

@@ -1,8 +1,6 @@
 #include "serinit.h"
 
-#include "handler_guard.h"
 #include "serinit_listing.h"
-#include "ui_serinit.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -11,9 +9,11 @@
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -25,6 +25,9 @@ TMainFrm* MainFrm = nullptr;
 
 namespace {
 
+using window_rules::ControlKind;
+using window_rules::kControls;
+
 constexpr QPoint kDesignPosition{window_rules::kDesignLeft, window_rules::kDesignTop};
 
 constexpr char16_t kCarriageReturn = 13;
@@ -33,13 +36,36 @@ constexpr char16_t kBackspace = 8;
 constexpr char16_t kEscape = 27;
 constexpr char16_t kDelete = 127;
 
-// The design names Windows fonts; Liberation Sans Narrow and Liberation Mono
-// are their stand-ins elsewhere (the narrow sans keeps the label's caption
-// inside its 112 pixels). The stand-ins come first, as they are what this
-// program's package installs; Qt is given only the first installed family of
-// each list (see InstalledFamily).
-const QStringList kWindowFontFamilies = {"Liberation Sans Narrow", "MS Sans Serif", "Arial Narrow"};
-const QStringList kListFontFamilies = {"Liberation Mono", "Courier New", "DejaVu Sans Mono"};
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The design's families with its stand-ins first, as they are what this
+// program's package installs; Qt is given only the first installed family
+// of each list (see InstalledFamily).
+template <std::size_t N>
+QStringList StandInsFirst(const std::array<std::string_view, N>& families) {
+    QStringList list;
+    for (std::size_t i = 1; i < N; ++i) {
+        list << Text(families[i]);
+    }
+    list << Text(families[0]);
+    return list;
+}
+
+// The application's error box; without a running TApplication (which a
+// window on its own may lack), the text goes to Qt's message log.
+window_rules::ErrorDisplay* ApplicationErrors() {
+    return dynamic_cast<window_rules::ErrorDisplay*>(QCoreApplication::instance());
+}
+
+void ShowErrorBox(const std::string& text) {
+    if (auto* errors = ApplicationErrors()) {
+        errors->ShowErrorBox(text);
+    } else {
+        qCritical("%s", text.c_str());
+    }
+}
 
 bool IsControlCode(QChar c) {
     return c.unicode() < 0x20 || c.unicode() == kDelete;
@@ -102,8 +128,8 @@ Typed TypedText(const QKeyEvent& event) {
 
 // Qt exposes a plain top-level QWidget to assistive technology as a filler;
 // the main window is an application window and says so (AT-SPI: frame).
-QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String(TMainFrm::staticMetaObject.className()) && object != nullptr &&
+QAccessibleInterface* MainWindowAccessible(const QString& class_name, QObject* object) {
+    if (class_name == QLatin1String(TMainFrm::staticMetaObject.className()) && object != nullptr &&
         object->isWidgetType()) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     }
@@ -119,10 +145,10 @@ QString InstalledFamily(const QStringList& families) {
     // that several foundries supply is listed as "Family [Foundry]".
     const QStringList installed = QFontDatabase::families();
     for (const QString& family : families) {
-        const QString withFoundry = family + QStringLiteral(" [");
+        const QString with_foundry = family + QStringLiteral(" [");
         for (const QString& name : installed) {
             if (name.compare(family, Qt::CaseInsensitive) == 0 ||
-                name.startsWith(withFoundry, Qt::CaseInsensitive)) {
+                name.startsWith(with_foundry, Qt::CaseInsensitive)) {
                 return family;
             }
         }
@@ -145,54 +171,41 @@ QFont DesignFont(const QString& family, QFont::StyleHint hint, int pixelSize) {
     return font;
 }
 
-using window_rules::Scaled;
-
-QRect Scaled(const QRect& r, double scale) {
-    return {Scaled(r.x(), scale), Scaled(r.y(), scale), Scaled(r.width(), scale),
-            Scaled(r.height(), scale)};
+QRect ToQRect(const window_rules::Rect& r) {
+    return {r.left, r.top, r.width, r.height};
 }
 
 } // namespace
 
 TMainFrm::TMainFrm(QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TMainFrm>()),
-      windowFamily_(InstalledFamily(kWindowFontFamilies)),
-      listFamily_(InstalledFamily(kListFontFamilies)) {
+    : QWidget(parent),
+      window_family_(InstalledFamily(StandInsFirst(window_rules::kWindowFontFamilies))),
+      list_family_(InstalledFamily(StandInsFirst(window_rules::kListFontFamilies))) {
     // The fonts are set before the controls exist, so that each control lays
     // out its text once, in the design's font.
-    static std::once_flag accessibleFactory;
-    std::call_once(accessibleFactory, [] { QAccessible::installFactory(MainWindowAccessible); });
+    static std::once_flag accessible_factory;
+    std::call_once(accessible_factory, [] { QAccessible::installFactory(MainWindowAccessible); });
+    setObjectName(QStringLiteral("MainFrm"));
+    setWindowTitle(Text(window_rules::kTitle));
     ApplyFonts(logicalDpiY());
-    ui_->setupUi(this);
-    Label1 = ui_->Label1;
-    Crystal_Edit = ui_->Crystal_Edit;
-    CalBtn = ui_->CalBtn;
-    Serinit_ASM_LST = ui_->Serinit_ASM_LST;
-    ExitBtn = ui_->ExitBtn;
+    CreateControls();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
 
-    design_ = {{{Label1, Label1->geometry()},
-                {Crystal_Edit, Crystal_Edit->geometry()},
-                {CalBtn, CalBtn->geometry()},
-                {Serinit_ASM_LST, Serinit_ASM_LST->geometry()},
-                {ExitBtn, ExitBtn->geometry()}}};
-    designClient_ = size();
-
-    QPalette listPalette = Serinit_ASM_LST->palette();
-    listPalette.setColor(QPalette::Base, Qt::white);
-    listPalette.setColor(QPalette::Text, QColor(0x00, 0x00, 0x80)); // navy
-    Serinit_ASM_LST->setPalette(listPalette);
+    QPalette list_palette = Serinit_ASM_LST->palette();
+    list_palette.setColor(QPalette::Base, Qt::white);
+    list_palette.setColor(QPalette::Text, QColor(0x00, 0x00, 0x80)); // navy
+    Serinit_ASM_LST->setPalette(list_palette);
 
     Crystal_Edit->installEventFilter(this);
     Serinit_ASM_LST->installEventFilter(this);
     CalBtn->installEventFilter(this);
     ExitBtn->installEventFilter(this);
     connect(CalBtn, &QPushButton::clicked, this,
-            [this] { GuardHandler([this] { CalBtnClick(CalBtn); }); });
+            [this] { RunHandler([this] { CalBtnClick(CalBtn); }); });
     connect(ExitBtn, &QPushButton::clicked, this,
-            [this] { GuardHandler([this] { ExitBtnClick(ExitBtn); }); });
+            [this] { RunHandler([this] { ExitBtnClick(ExitBtn); }); });
 
     ApplyTextHeightRule(logicalDpiY());
     move(kDesignPosition);
@@ -200,8 +213,96 @@ TMainFrm::TMainFrm(QWidget* parent)
 
 TMainFrm::~TMainFrm() = default;
 
+void TMainFrm::CreateControls() {
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        const window_rules::ControlDesign& design = kControls[i];
+        QWidget* control = nullptr;
+        switch (design.kind) {
+        case ControlKind::Label: {
+            auto* label = new QLabel(Text(design.caption), this);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            control = label;
+            break;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(this);
+            edit->setAcceptDrops(false);
+            if (design.max_length > 0) {
+                edit->setMaxLength(design.max_length);
+            }
+            control = edit;
+            break;
+        }
+        case ControlKind::Button: {
+            auto* button = new QPushButton(Text(design.caption), this);
+            // Neither button is a default button: Enter has no window-wide meaning.
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            control = button;
+            break;
+        }
+        case ControlKind::List: {
+            auto* list = new QListWidget(this);
+            list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            list->setUniformItemSizes(true);
+            control = list;
+            break;
+        }
+        }
+        control->setObjectName(Text(design.name));
+        control->setGeometry(ToQRect(design.rect));
+        if (!design.hint.empty()) {
+            control->setToolTip(Text(design.hint));
+        }
+        controls_[i] = control;
+    }
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (!kControls[i].labels.empty()) {
+            static_cast<QLabel*>(controls_[i])
+                ->setBuddy(controls_[window_rules::ControlIndex(kControls[i].labels)]);
+        }
+    }
+    const auto order = window_rules::TabOrder();
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        QWidget::setTabOrder(controls_[order[k - 1]], controls_[order[k]]);
+    }
+    const auto control = [this](std::string_view name) {
+        return controls_[window_rules::ControlIndex(name)];
+    };
+    Label1 = static_cast<QLabel*>(control("Label1"));
+    Crystal_Edit = static_cast<QLineEdit*>(control("Crystal_Edit"));
+    CalBtn = static_cast<QPushButton*>(control("CalBtn"));
+    Serinit_ASM_LST = static_cast<QListWidget*>(control("Serinit_ASM_LST"));
+    ExitBtn = static_cast<QPushButton*>(control("ExitBtn"));
+}
+
+template <typename Handler> bool TMainFrm::RunHandler(Handler&& handler) noexcept {
+    try {
+        std::forward<Handler>(handler)();
+        return true;
+    } catch (...) {
+        if (auto* errors = ApplicationErrors()) {
+            errors->ShowFailure(std::current_exception());
+        } else {
+            qCritical("A failure escaped an event handler");
+        }
+        return false;
+    }
+}
+
 void TMainFrm::CalBtnClick(QObject* /*Sender*/) {
-    const SerinitListing listing = BuildSerinitListing(Crystal_Edit->text().toStdString());
+    Calculate();
+}
+
+bool TMainFrm::Calculate() {
+    auto result = window_rules::Calculate(Crystal_Edit->text().toStdString());
+    if (const auto* error = std::get_if<window_rules::ErrorBoxText>(&result)) {
+        ShowErrorBox(error->text);
+        return false;
+    }
+    const SerinitListing& listing = std::get<SerinitListing>(result);
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(listing.size()));
     for (std::size_t i = 0; i < listing.size(); ++i) {
@@ -209,20 +310,22 @@ void TMainFrm::CalBtnClick(QObject* /*Sender*/) {
         const auto index = static_cast<qsizetype>(i);
         // Only the constant's two lines change between calculations; the
         // others share the strings already shown instead of converting again.
-        if (index < shownLines_.size() && shownLines_[index] == line) {
-            lines.append(shownLines_[index]);
+        if (index < shown_lines_.size() && shown_lines_[index] == line) {
+            lines.append(shown_lines_[index]);
         } else {
             lines.append(QString(line));
         }
     }
     Serinit_ASM_LST->clear();
     Serinit_ASM_LST->addItems(lines);
-    shownLines_ = std::move(lines);
+    shown_lines_ = std::move(lines);
+    return true;
 }
 
 void TMainFrm::Crystal_EditKeyPress(QObject* /*Sender*/, char16_t& Key) {
-    if (window_rules::RunsCalculate(Key)) {
-        CalBtnClick(CalBtn);
+    if (window_rules::RunsCalculate(Key) && !Calculate()) {
+        Key = 0; // a failed calculation leaves before the character is judged
+        return;
     }
     Key = static_cast<char16_t>(window_rules::FilteredKey(Key));
 }
@@ -233,35 +336,25 @@ void TMainFrm::ExitBtnClick(QObject* /*Sender*/) {
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-QFont TMainFrm::ApplyFonts(qreal logicalDpiY) {
+QFont TMainFrm::ApplyFonts(qreal logical_dpi_y) {
     // The design's 11-pixel fonts, scaled by the screen's dots per inch.
-    const int pixels = window_rules::FontPixels(logicalDpiY);
-    const QFont windowFont = DesignFont(windowFamily_, QFont::SansSerif, pixels);
-    setFont(windowFont);
+    const int pixels = window_rules::FontPixels(logical_dpi_y);
+    const QFont window_font = DesignFont(window_family_, QFont::SansSerif, pixels);
+    setFont(window_font);
     if (Serinit_ASM_LST != nullptr) {
-        Serinit_ASM_LST->setFont(DesignFont(listFamily_, QFont::TypeWriter, pixels));
+        Serinit_ASM_LST->setFont(DesignFont(list_family_, QFont::TypeWriter, pixels));
     }
-    return windowFont;
+    return window_font;
 }
 
-void TMainFrm::ApplyTextHeightRule(qreal logicalDpiY) {
-    const QFont windowFont = ApplyFonts(logicalDpiY);
-
-    // The design answers text taller than its 14 pixels by growing in
-    // proportion. A stand-in font may be shorter than 14 pixels at 96 dpi
-    // (Liberation Sans Narrow is 12); the design then holds as it is instead
-    // of shrinking, which would clip the label's caption.
-    const int textHeight = QFontMetrics(windowFont).height();
-    scale_ = window_rules::TextHeightScale(textHeight);
-
-    for (const auto& [widget, rect] : design_) {
-        widget->setGeometry(Scaled(rect, scale_));
+void TMainFrm::ApplyTextHeightRule(qreal logical_dpi_y) {
+    const QFont window_font = ApplyFonts(logical_dpi_y);
+    scale_ = window_rules::DesignScale(logical_dpi_y, QFontMetrics(window_font).height());
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        controls_[i]->setGeometry(ToQRect(window_rules::Scaled(kControls[i].rect, scale_)));
     }
-    setFixedSize(ScaledClient());
-}
-
-QSize TMainFrm::ScaledClient() const {
-    return {Scaled(designClient_.width(), scale_), Scaled(designClient_.height(), scale_)};
+    setFixedSize(window_rules::Scaled(window_rules::kClientWidth, scale_),
+                 window_rules::Scaled(window_rules::kClientHeight, scale_));
 }
 
 bool TMainFrm::event(QEvent* event) {
@@ -269,14 +362,6 @@ bool TMainFrm::event(QEvent* event) {
         Crystal_Edit->setFocus(Qt::ActiveWindowFocusReason);
     }
     return QWidget::event(event);
-}
-
-void TMainFrm::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // The list is anchored to all four edges: it keeps its distance to each.
-    const QRect list = Scaled(design_[3].rect, scale_);
-    const QSize grow = event->size() - ScaledClient();
-    Serinit_ASM_LST->setGeometry(list.adjusted(0, 0, grow.width(), grow.height()));
 }
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
@@ -308,14 +393,11 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-std::optional<QString> TMainFrm::JudgeTypedText(const QString& typed) {
+QString TMainFrm::JudgeTypedText(const QString& typed) {
     QString kept;
     for (QChar c : typed) {
         char16_t key = c.unicode();
-        if (!GuardHandler([&] { Crystal_EditKeyPress(Crystal_Edit, key); })) {
-            return std::nullopt;
-        }
-        if (key != 0) {
+        if (RunHandler([&] { Crystal_EditKeyPress(Crystal_Edit, key); }) && key != 0) {
             kept.append(QChar(key));
         }
     }
@@ -330,19 +412,16 @@ bool TMainFrm::FilterKeyPress(QKeyEvent* event) {
     if (typed.kind == Typed::Kind::Swallowed) {
         return true;
     }
-    const std::optional<QString> kept = JudgeTypedText(typed.text);
-    if (!kept) {
-        return true; // the handler failed; the characters are dropped
-    }
-    const bool plainKey =
+    const QString kept = JudgeTypedText(typed.text);
+    const bool plain_key =
         (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
         Qt::NoModifier;
-    if (plainKey && *kept == typed.text) {
+    if (plain_key && kept == typed.text) {
         return false; // every character survived: the field types the key as usual
     }
     // Otherwise the field gets exactly what the filter kept; backspace may
     // come from a key that is not Backspace (Ctrl+H).
-    for (QChar c : *kept) {
+    for (QChar c : kept) {
         if (c.unicode() == kBackspace) {
             Crystal_Edit->backspace();
         } else {
@@ -356,8 +435,7 @@ void TMainFrm::FilterInputMethod(QInputMethodEvent* event) {
     if (event->commitString().isEmpty()) {
         return;
     }
-    const std::optional<QString> kept = JudgeTypedText(event->commitString());
-    event->setCommitString(kept.value_or(QString()), event->replacementStart(),
+    event->setCommitString(JudgeTypedText(event->commitString()), event->replacementStart(),
                            event->replacementLength());
 }
 

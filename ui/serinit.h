@@ -1,10 +1,10 @@
 #pragma once
 
+#include "window_rules.h"
+
 #include <QStringList>
 #include <QWidget>
 #include <array>
-#include <memory>
-#include <optional>
 
 class QEvent;
 class QInputMethodEvent;
@@ -14,16 +14,12 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace Ui {
-class TMainFrm;
-}
-
 namespace vantorel {
 
 // The program's one window: the crystal field, Calculate and Exit, and the
-// list that shows the generated serinit listing. Layout and captions come
-// from serinit.ui; the controls are this class's public fields, named as in
-// the layout and owned by the window through Qt's parent ownership.
+// list that shows the generated serinit listing. The controls are made from
+// the form core's design table; they are this class's public fields, named
+// as in the table and owned by the window through Qt's parent ownership.
 class TMainFrm : public QWidget {
     Q_OBJECT
 
@@ -37,9 +33,9 @@ public:
     QListWidget* Serinit_ASM_LST = nullptr;
     QPushButton* ExitBtn = nullptr;
 
-    // Calculate: builds the listing for the field's text and replaces the
-    // list's lines with it. A conversion failure propagates to the caller
-    // with the list untouched.
+    // Calculate: shows the listing for the field's text in the list, or,
+    // when the text is not a whole number, the application's error box with
+    // the list untouched.
     void CalBtnClick(QObject* Sender);
 
     // Sees each character typed into the crystal field before the field
@@ -51,10 +47,9 @@ public:
     // handler has returned.
     void ExitBtnClick(QObject* Sender);
 
-    // Sets the fonts for a screen of `logicalDpiY` dots per inch and, when
-    // the window's text gets taller than the design's, scales every
-    // position and size (the client area included) by the same ratio.
-    void ApplyTextHeightRule(qreal logicalDpiY);
+    // Sets the fonts for a screen of `logical_dpi_y` dots per inch and places
+    // every control and the client area at the design's scale for it.
+    void ApplyTextHeightRule(qreal logical_dpi_y);
 
     // The factor ApplyTextHeightRule last applied to the design geometry.
     double DesignScale() const noexcept { return scale_; }
@@ -62,31 +57,30 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void CreateControls();
     // Sets the window's and the list's fonts; returns the window's.
-    QFont ApplyFonts(qreal logicalDpiY);
-    // The design's client area at the current scale.
-    QSize ScaledClient() const;
+    QFont ApplyFonts(qreal logical_dpi_y);
+    // Calculate's work; false when it showed the error box instead.
+    bool Calculate();
+    // The window's one boundary: every handler that Qt calls runs through
+    // it. Qt's frames must never be unwound by an exception, so whatever
+    // escapes the handler stops here and goes to the application's error
+    // box. Returns true when the handler finished normally.
+    template <typename Handler> bool RunHandler(Handler&& handler) noexcept;
     bool FilterKeyPress(QKeyEvent* event);
     void FilterInputMethod(QInputMethodEvent* event);
-    // Runs the key filter over `typed`; returns the characters it kept, or
-    // no value when a handler failed (the failure has been reported).
-    std::optional<QString> JudgeTypedText(const QString& typed);
+    // Runs the key filter over `typed`; returns the characters it kept.
+    QString JudgeTypedText(const QString& typed);
 
-    std::unique_ptr<Ui::TMainFrm> ui_;
+    // The controls in the design table's order.
+    std::array<QWidget*, window_rules::kControls.size()> controls_{};
     // The installed families the window's and the list's fonts use, chosen
     // once: every later font change only rescales them.
-    QString windowFamily_;
-    QString listFamily_;
-    QStringList shownLines_; // the lines of the last listing shown
-    struct DesignRect {
-        QWidget* widget;
-        QRect rect;
-    };
-    std::array<DesignRect, 5> design_{};
-    QSize designClient_;
+    QString window_family_;
+    QString list_family_;
+    QStringList shown_lines_; // the lines of the last listing shown
     double scale_ = 1.0;
 };
 

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <commctrl.h>
-#include <imm.h>
 #include <new>
 #include <stdexcept>
+#include <variant>
+#include <vector>
 
 namespace vantorel {
 
@@ -26,108 +27,58 @@ constexpr int kFirstControlId = 100; // clear of IDOK and IDCANCEL
 constexpr UINT_PTR kEditSubclassId = 1;
 constexpr COLORREF kNavy = RGB(0x00, 0x00, 0x80);
 constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
-// Tooltips get the 12-pixel message font at 96 dpi on Windows; the hint's
-// Thai marks need that size to stay legible.
-constexpr int kHintFontPixels = 12;
 
-// Fonts that may hold the hint's Thai glyphs, in order of preference:
-// Windows' own first, then the Thai fonts of Linux systems running wine.
-constexpr std::array<const wchar_t*, 9> kHintFontCandidates = {
-    L"Tahoma",  L"Leelawadee UI", L"Microsoft Sans Serif", L"Loma", L"Garuda", L"Waree", L"Norasi",
-    L"Kinnari", L"Sawasdee"};
-
-std::size_t IndexOf(std::string_view name) {
-    const auto it = std::find_if(kControls.begin(), kControls.end(),
-                                 [&](const auto& c) { return c.name == name; });
-    return static_cast<std::size_t>(it - kControls.begin());
-}
-const std::size_t kListIndex = IndexOf("Serinit_ASM_LST");
-
-FontHandle MakeFont(int pixels, BYTE charset, BYTE pitchAndFamily, const wchar_t* family) {
-    HFONT font =
-        ::CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitchAndFamily, family);
-    if (font == nullptr) {
-        throw std::runtime_error("Cannot create a font");
+void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (::GetClassInfoExW(instance, kWindowClass, &wc) != FALSE) {
+        return;
     }
-    return FontHandle(font);
+    wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = instance;
+    // No class icon: a dialog frame then shows none in its caption, and the
+    // task bar shows the default application icon.
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = kWindowClass;
+    if (::RegisterClassExW(&wc) == 0) {
+        throw std::runtime_error("Cannot register the window class");
+    }
 }
 
-// The screen DC with `font` selected for as long as it lives.
-class FontDC {
-public:
-    FontDC(HWND window, HFONT font) : window_(window), dc_(::GetDC(window)) {
-        old_ = ::SelectObject(dc_, font);
-    }
-    ~FontDC() {
-        ::SelectObject(dc_, old_);
-        ::ReleaseDC(window_, dc_);
-    }
-    FontDC(const FontDC&) = delete;
-    FontDC& operator=(const FontDC&) = delete;
-    HDC get() const noexcept { return dc_; }
-
-private:
-    HWND window_;
-    HDC dc_;
-    HGDIOBJ old_ = nullptr;
+// The window class and styles of a control of the design.
+struct ControlClass {
+    const wchar_t* name;
+    DWORD style;
+    DWORD ex_style;
 };
 
-std::string Narrow(std::wstring_view text) {
-    if (text.empty()) {
-        return {};
+ControlClass ClassOf(ControlKind kind) {
+    constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+    switch (kind) {
+    case ControlKind::Label:
+        // A caption that does not fit is clipped at its end rather than
+        // wrapped onto a line below the label's rectangle.
+        return {L"STATIC", kChild | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0};
+    case ControlKind::Edit:
+        return {L"EDIT", kChild | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case ControlKind::Button:
+        return {L"BUTTON", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0};
+    case ControlKind::List:
+        return {L"LISTBOX",
+                kChild | WS_TABSTOP | WS_VSCROLL | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT |
+                    LBS_NOTIFY,
+                WS_EX_CLIENTEDGE};
     }
-    const int wide = static_cast<int>(text.size());
-    const int size =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, out.data(), size, nullptr, nullptr);
-    return out;
+    throw std::logic_error("unknown control kind");
 }
 
 } // namespace
 
-std::wstring Widen(std::string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int narrow = static_cast<int>(text.size());
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), narrow, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), narrow, out.data(), size);
-    return out;
-}
-
-template <typename Handler> bool TMainFrm::Guard(Handler&& handler) noexcept {
-    // No exception may unwind through the system's frames that called the
-    // window procedure: every failure stops here and goes to the display.
-    try {
-        std::forward<Handler>(handler)();
-        return true;
-    } catch (...) {
-        errors_.HandleException(std::current_exception());
-        return false;
-    }
-}
-
-TMainFrm::TMainFrm(HINSTANCE instance, window_rules::EscapedExceptionHandler& errors)
-    : errors_(errors) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    if (::GetClassInfoExW(instance, kWindowClass, &wc) == FALSE) {
-        wc = {};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &TMainFrm::WindowProc;
-        wc.hInstance = instance;
-        // No class icon: a dialog frame then shows none in its caption, and
-        // the task bar shows the default application icon.
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-        wc.lpszClassName = kWindowClass;
-        if (::RegisterClassExW(&wc) == 0) {
-            throw std::runtime_error("Cannot register the window class");
-        }
-    }
+TMainFrm::TMainFrm(HINSTANCE instance, window_rules::ErrorDisplay& errors) : errors_(errors) {
+    RegisterWindowClass(instance, &TMainFrm::WindowProc);
     const std::wstring title = Widen(window_rules::kTitle);
     // The size is set by ApplyTextHeightRule once the window knows its
     // screen's dots per inch.
@@ -162,48 +113,40 @@ TMainFrm::~TMainFrm() {
 }
 
 void TMainFrm::CreateControls(HINSTANCE instance) {
+    // Creation order is the design table's; the dialog manager's tab order
+    // follows the controls' z-order, so each goes behind the one before it
+    // in the table's tab order.
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         const auto& design = kControls[i];
-        const wchar_t* cls = L"STATIC";
-        DWORD style = WS_CHILD | WS_VISIBLE;
-        DWORD exStyle = 0;
-        switch (design.kind) {
-        case ControlKind::Label:
-            style |= SS_LEFT | SS_NOPREFIX;
-            break;
-        case ControlKind::Edit:
-            cls = L"EDIT";
-            style |= WS_TABSTOP | ES_AUTOHSCROLL;
-            exStyle = WS_EX_CLIENTEDGE;
-            break;
-        case ControlKind::Button:
-            cls = L"BUTTON";
-            style |= WS_TABSTOP | BS_PUSHBUTTON;
-            break;
-        case ControlKind::List:
-            cls = L"LISTBOX";
-            style |= WS_TABSTOP | WS_VSCROLL | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY;
-            exStyle = WS_EX_CLIENTEDGE;
-            break;
-        }
+        const ControlClass cls = ClassOf(design.kind);
         const std::wstring caption = Widen(design.caption);
         const auto& r = design.rect;
         HWND control = ::CreateWindowExW(
-            exStyle, cls, caption.c_str(), style, r.left, r.top, r.width, r.height, window_,
+            cls.ex_style, cls.name, caption.c_str(), cls.style, r.left, r.top, r.width, r.height,
+            window_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + static_cast<int>(i))),
             instance, nullptr);
         if (control == nullptr) {
             throw std::runtime_error("Cannot create the window's controls");
         }
+        if (design.max_length > 0) {
+            ::SendMessageW(control, EM_LIMITTEXT, static_cast<WPARAM>(design.max_length), 0);
+        }
         controls_[i] = control;
     }
-    Label1 = controls_[IndexOf("Label1")];
-    Crystal_Edit = controls_[IndexOf("Crystal_Edit")];
-    CalBtn = controls_[IndexOf("CalBtn")];
-    Serinit_ASM_LST = controls_[kListIndex];
-    ExitBtn = controls_[IndexOf("ExitBtn")];
-
-    ::SendMessageW(Crystal_Edit, EM_LIMITTEXT, window_rules::kCrystalMaxLength, 0);
+    const auto order = window_rules::TabOrder();
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        ::SetWindowPos(controls_[order[k]], controls_[order[k - 1]], 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    const auto control = [this](std::string_view name) {
+        return controls_[window_rules::ControlIndex(name)];
+    };
+    Label1 = control("Label1");
+    Crystal_Edit = control("Crystal_Edit");
+    CalBtn = control("CalBtn");
+    Serinit_ASM_LST = control("Serinit_ASM_LST");
+    ExitBtn = control("ExitBtn");
     ::SetWindowSubclass(Crystal_Edit, &TMainFrm::EditProc, kEditSubclassId,
                         reinterpret_cast<DWORD_PTR>(this));
 }
@@ -213,73 +156,30 @@ void TMainFrm::CreateHint(HINSTANCE instance) {
                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
     if (hint_ == nullptr) {
-        throw std::runtime_error("Cannot create the list's hint");
+        throw std::runtime_error("Cannot create the hints");
     }
-    std::wstring text = Widen(window_rules::kListHint);
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = window_;
-    tool.uId = reinterpret_cast<UINT_PTR>(Serinit_ASM_LST);
-    tool.lpszText = text.data();
-    ::SendMessageW(hint_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-}
-
-void TMainFrm::ChooseHintFont(UINT dpi) {
-    const std::wstring hint = Widen(window_rules::kListHint);
-    const int pixels = ::MulDiv(kHintFontPixels, static_cast<int>(dpi), window_rules::kDesignDpi);
-    for (const wchar_t* family : kHintFontCandidates) {
-        FontHandle font = MakeFont(pixels, DEFAULT_CHARSET, DEFAULT_PITCH | FF_SWISS, family);
-        std::vector<WORD> glyphs(hint.size());
-        std::array<wchar_t, LF_FACESIZE> face{};
-        {
-            const FontDC dc(window_, font.get());
-            ::GetTextFaceW(dc.get(), static_cast<int>(face.size()), face.data());
-            if (::GetGlyphIndicesW(dc.get(), hint.c_str(), static_cast<int>(hint.size()),
-                                   glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) {
-                continue;
-            }
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (kControls[i].hint.empty()) {
+            continue;
         }
-        // A family that is not installed is mapped to another font; its
-        // glyphs decide, whatever its name.
-        if (std::find(glyphs.begin(), glyphs.end(), 0xFFFF) == glyphs.end()) {
-            hintFamily_ = face.data();
-            ::SendMessageW(hint_, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
-            hintFont_ = std::move(font);
-            return;
-        }
+        std::wstring text = Widen(kControls[i].hint);
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(controls_[i]);
+        tool.lpszText = text.data();
+        ::SendMessageW(hint_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
-    hintFamily_.clear(); // no font covers the hint: the tooltip keeps its own
 }
 
 void TMainFrm::ApplyTextHeightRule(UINT dpi) {
-    dpi_ = dpi;
-    const int pixels = window_rules::FontPixels(static_cast<double>(dpi));
-    FontHandle windowFont =
-        MakeFont(pixels, DEFAULT_CHARSET, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
-    // Asked for by name alone, Courier New may come out proportional where
-    // it is not installed; the pitch makes the stand-in fixed-pitch too.
-    FontHandle listFont = MakeFont(pixels, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, L"Courier New");
-
-    TEXTMETRICW metrics{};
-    {
-        const FontDC dc(window_, windowFont.get());
-        ::GetTextMetricsW(dc.get(), &metrics);
-    }
-    // The design grows with the screen's dots per inch, and further when the
-    // font's text is taller than the design's.
-    scale_ = std::max(static_cast<double>(dpi) / window_rules::kDesignDpi,
-                      window_rules::TextHeightScale(metrics.tmHeight));
-
+    scale_ = ApplyFonts(dpi);
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         const auto r = window_rules::Scaled(kControls[i].rect, scale_);
         ::SetWindowPos(controls_[i], nullptr, r.left, r.top, r.width, r.height,
                        SWP_NOZORDER | SWP_NOACTIVATE);
-        const HFONT font = i == kListIndex ? listFont.get() : windowFont.get();
-        ::SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
-    windowFont_ = std::move(windowFont);
-    listFont_ = std::move(listFont);
     ChooseHintFont(dpi);
 
     // The frame is measured rather than computed: the window's frame follows
@@ -288,11 +188,11 @@ void TMainFrm::ApplyTextHeightRule(UINT dpi) {
     RECT inner{};
     ::GetWindowRect(window_, &outer);
     ::GetClientRect(window_, &inner);
-    const int frameWidth = (outer.right - outer.left) - inner.right;
-    const int frameHeight = (outer.bottom - outer.top) - inner.bottom;
+    const int frame_width = (outer.right - outer.left) - inner.right;
+    const int frame_height = (outer.bottom - outer.top) - inner.bottom;
     ::SetWindowPos(window_, nullptr, 0, 0,
-                   window_rules::Scaled(window_rules::kClientWidth, scale_) + frameWidth,
-                   window_rules::Scaled(window_rules::kClientHeight, scale_) + frameHeight,
+                   window_rules::Scaled(window_rules::kClientWidth, scale_) + frame_width,
+                   window_rules::Scaled(window_rules::kClientHeight, scale_) + frame_height,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -309,7 +209,7 @@ bool TMainFrm::PreTranslateMessage(MSG& msg) {
             const bool match = key != 0 && (typed == static_cast<wchar_t>(key) ||
                                             typed == static_cast<wchar_t>(key - 'a' + 'A'));
             if (kControls[i].kind == ControlKind::Button && match) {
-                Guard([&] {
+                RunHandler([&] {
                     if (controls_[i] == CalBtn) {
                         CalBtnClick(CalBtn);
                     } else {
@@ -324,11 +224,19 @@ bool TMainFrm::PreTranslateMessage(MSG& msg) {
 }
 
 void TMainFrm::CalBtnClick(HWND /*Sender*/) {
+    Calculate();
+}
+
+bool TMainFrm::Calculate() {
     const int length = ::GetWindowTextLengthW(Crystal_Edit);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(::GetWindowTextW(Crystal_Edit, text.data(), length + 1)));
-    const SerinitListing listing = BuildSerinitListing(Narrow(text));
-
+    const auto result = window_rules::Calculate(Narrow(text));
+    if (const auto* error = std::get_if<window_rules::ErrorBoxText>(&result)) {
+        errors_.ShowErrorBox(error->text);
+        return false;
+    }
+    const SerinitListing& listing = std::get<SerinitListing>(result);
     std::vector<std::wstring> lines;
     lines.reserve(listing.size());
     for (const std::string_view line : listing) {
@@ -349,11 +257,13 @@ void TMainFrm::CalBtnClick(HWND /*Sender*/) {
         ::SendMessageW(Serinit_ASM_LST, LB_RESETCONTENT, 0, 0);
         throw std::bad_alloc();
     }
+    return true;
 }
 
 void TMainFrm::Crystal_EditKeyPress(HWND /*Sender*/, wchar_t& Key) {
-    if (window_rules::RunsCalculate(Key)) {
-        CalBtnClick(CalBtn);
+    if (window_rules::RunsCalculate(Key) && !Calculate()) {
+        Key = 0; // a failed calculation leaves before the character is judged
+        return;
     }
     Key = static_cast<wchar_t>(window_rules::FilteredKey(Key));
 }
@@ -362,64 +272,51 @@ void TMainFrm::ExitBtnClick(HWND /*Sender*/) {
     ::PostQuitMessage(0);
 }
 
-LRESULT CALLBACK TMainFrm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TMainFrm::WindowProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param) {
     auto* self = reinterpret_cast<TMainFrm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_NCCREATE) {
-        self = static_cast<TMainFrm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self = static_cast<TMainFrm*>(reinterpret_cast<CREATESTRUCTW*>(l_param)->lpCreateParams);
         self->window_ = window;
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
     if (self == nullptr) {
-        return ::DefWindowProcW(window, message, wParam, lParam);
+        return ::DefWindowProcW(window, message, w_param, l_param);
     }
     LRESULT result = 0;
-    self->Guard([&] { result = self->HandleMessage(message, wParam, lParam); });
+    self->RunHandler([&] { result = self->HandleMessage(message, w_param, l_param); });
     return result;
 }
 
-LRESULT TMainFrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TMainFrm::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
     HWND window = window_;
     switch (message) {
     case WM_COMMAND:
-        HandleCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        HandleCommand(LOWORD(w_param), HIWORD(w_param), reinterpret_cast<HWND>(l_param));
         return 0;
     case WM_ACTIVATE:
         // The crystal field takes the focus whenever the window becomes active.
-        if (LOWORD(wParam) != WA_INACTIVE) {
+        if (LOWORD(w_param) != WA_INACTIVE) {
             ::SetFocus(Crystal_Edit);
             return 0;
         }
         break;
     case WM_CTLCOLORLISTBOX:
-        if (reinterpret_cast<HWND>(lParam) == Serinit_ASM_LST) {
-            const auto dc = reinterpret_cast<HDC>(wParam);
+        if (reinterpret_cast<HWND>(l_param) == Serinit_ASM_LST) {
+            const auto dc = reinterpret_cast<HDC>(w_param);
             ::SetTextColor(dc, kNavy);
             ::SetBkColor(dc, kWhite);
             return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
         }
         break;
     case WM_CTLCOLORSTATIC: {
-        const auto dc = reinterpret_cast<HDC>(wParam);
+        const auto dc = reinterpret_cast<HDC>(w_param);
         ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
         ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
     }
-    case WM_SIZE: {
-        // The list is anchored to all four edges: it keeps its distance to each.
-        if (Serinit_ASM_LST != nullptr) {
-            const auto r = window_rules::Scaled(kControls[kListIndex].rect, scale_);
-            const int grow =
-                LOWORD(lParam) - window_rules::Scaled(window_rules::kClientWidth, scale_);
-            const int growDown =
-                HIWORD(lParam) - window_rules::Scaled(window_rules::kClientHeight, scale_);
-            ::SetWindowPos(Serinit_ASM_LST, nullptr, r.left, r.top, r.width + grow,
-                           r.height + growDown, SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        return 0;
-    }
     case WM_DPICHANGED: {
-        ApplyTextHeightRule(HIWORD(wParam));
-        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        ApplyTextHeightRule(HIWORD(w_param));
+        const auto* suggested = reinterpret_cast<const RECT*>(l_param);
         ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
@@ -439,7 +336,7 @@ LRESULT TMainFrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return ::DefWindowProcW(window, message, wParam, lParam);
+    return ::DefWindowProcW(window, message, w_param, l_param);
 }
 
 void TMainFrm::HandleCommand(WORD id, WORD code, HWND control) {
@@ -459,57 +356,6 @@ void TMainFrm::HandleCommand(WORD id, WORD code, HWND control) {
         if (focus == CalBtn || focus == ExitBtn) {
             ::SendMessageW(focus, BM_CLICK, 0, 0);
         }
-    }
-}
-
-LRESULT CALLBACK TMainFrm::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
-                                    UINT_PTR /*id*/, DWORD_PTR frm) {
-    auto* self = reinterpret_cast<TMainFrm*>(frm);
-    if (message == WM_NCDESTROY) {
-        ::RemoveWindowSubclass(edit, &TMainFrm::EditProc, kEditSubclassId);
-        return ::DefSubclassProc(edit, message, wParam, lParam);
-    }
-    LRESULT result = 0;
-    if (!self->Guard([&] { result = self->HandleEditMessage(message, wParam, lParam); })) {
-        return 0; // the failure has been shown; the message goes no further
-    }
-    return result;
-}
-
-LRESULT TMainFrm::HandleEditMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND edit = Crystal_Edit;
-    switch (message) {
-    case WM_GETDLGCODE: {
-        // Enter belongs to the field (it calculates), not to the dialog manager.
-        LRESULT code = ::DefSubclassProc(edit, message, wParam, lParam);
-        const auto* msg = reinterpret_cast<const MSG*>(lParam);
-        if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-            code |= DLGC_WANTMESSAGE;
-        }
-        return code;
-    }
-    case WM_IME_COMPOSITION:
-        // The edit control would insert an input method's finished text
-        // itself; the default procedure instead sends it as WM_IME_CHAR,
-        // one character at a time, through the filter below.
-        if ((lParam & GCS_RESULTSTR) != 0) {
-            return ::DefWindowProcW(edit, message, wParam, lParam);
-        }
-        return ::DefSubclassProc(edit, message, wParam, lParam);
-    case WM_CHAR:
-    case WM_IME_CHAR: {
-        auto key = static_cast<wchar_t>(wParam);
-        if (!Guard([&] { Crystal_EditKeyPress(edit, key); })) {
-            return 0; // Calculate failed: the character is dropped
-        }
-        if (key == 0) {
-            return 0;
-        }
-        // An input method's character goes in as if typed.
-        return ::DefSubclassProc(edit, WM_CHAR, key, lParam);
-    }
-    default:
-        return ::DefSubclassProc(edit, message, wParam, lParam);
     }
 }
 

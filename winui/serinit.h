@@ -1,31 +1,30 @@
 #pragma once
 
+#include "fonts.h"
+#include "text.h"
 #include "window_rules.h"
 
 #include <array>
-#include <memory>
+#include <exception>
 #include <string>
-#include <type_traits>
-#include <vector>
+#include <utility>
 #include <windows.h>
 
 namespace vantorel {
 
-// Deletes a GDI font when it goes out of scope.
-struct FontDeleter {
-    void operator()(HFONT font) const noexcept { ::DeleteObject(font); }
-};
-using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
-
 // The program's one window on Windows: the crystal field, Calculate and Exit,
 // and the list that shows the generated serinit listing. The controls are
-// built from the shared layout table; they are this class's public fields,
-// named as in the layout, and are destroyed with the window.
+// made from the form core's design table; they are this class's public
+// fields, named as in the table, and are destroyed with the window.
+//
+// The window's code is split by concern: this file and serinit.cpp hold the
+// window, its controls and its handlers; window_fonts.cpp chooses and scales
+// the fonts; crystal_edit.cpp is the crystal field's subclass.
 class TMainFrm {
 public:
-    // Creates the window and its controls, hidden. Failures that escape an
-    // event handler go to `errors`, which must outlive the window.
-    TMainFrm(HINSTANCE instance, window_rules::EscapedExceptionHandler& errors);
+    // Creates the window and its controls, hidden. Failures go to `errors`,
+    // which must outlive the window.
+    TMainFrm(HINSTANCE instance, window_rules::ErrorDisplay& errors);
     ~TMainFrm();
     TMainFrm(const TMainFrm&) = delete;
     TMainFrm& operator=(const TMainFrm&) = delete;
@@ -39,9 +38,9 @@ public:
     HWND Serinit_ASM_LST = nullptr;
     HWND ExitBtn = nullptr;
 
-    // Calculate: builds the listing for the field's text and replaces the
-    // list's lines with it. A conversion failure propagates to the caller
-    // with the list untouched.
+    // Calculate: shows the listing for the field's text in the list, or,
+    // when the text is not a whole number, the application's error box with
+    // the list untouched.
     void CalBtnClick(HWND Sender);
 
     // Sees each character typed into the crystal field before the field
@@ -67,40 +66,59 @@ public:
     // the message has been handled.
     bool PreTranslateMessage(MSG& msg);
 
-    // The family of the font the list's hint is shown in: the first
-    // candidate that has a glyph for every character of the hint.
-    const std::wstring& HintFontFamily() const noexcept { return hintFamily_; }
+    // The face of the window's font: the first of the design's families in
+    // which the label's caption fits its rectangle.
+    const std::wstring& WindowFontFace() const noexcept { return window_face_; }
+
+    // The face of the font the list's hint is shown in: the first candidate
+    // that has a glyph for every character of the hint; empty when none has.
+    const std::wstring& HintFontFamily() const noexcept { return hint_family_; }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param);
+    static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM w_param, LPARAM l_param,
                                      UINT_PTR id, DWORD_PTR frm);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleEditMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM w_param, LPARAM l_param);
+    LRESULT HandleEditMessage(UINT message, WPARAM w_param, LPARAM l_param);
     void HandleCommand(WORD id, WORD code, HWND control);
     void CreateControls(HINSTANCE instance);
     void CreateHint(HINSTANCE instance);
+    // Chooses the window's and the list's fonts for `dpi` and returns the
+    // design's scale with the window's font.
+    double ApplyFonts(UINT dpi);
     void ChooseHintFont(UINT dpi);
-    // Runs `handler`; a failure goes to the error display. Returns true
-    // when the handler finished normally.
-    template <typename Handler> bool Guard(Handler&& handler) noexcept;
+    // Calculate's work; false when it showed the error box instead.
+    bool Calculate();
+    // The window's one boundary: the window procedure, the field's subclass
+    // and the accelerators run every handler through it. No exception may
+    // unwind through the system's frames, so whatever escapes a handler
+    // stops here and goes to the error box. Returns true when the handler
+    // finished normally.
+    template <typename Handler> bool RunHandler(Handler&& handler) noexcept;
 
-    window_rules::EscapedExceptionHandler& errors_;
+    window_rules::ErrorDisplay& errors_;
     HWND window_ = nullptr;
     HWND hint_ = nullptr;
     std::array<HWND, window_rules::kControls.size()> controls_{};
-    FontHandle windowFont_;
-    FontHandle listFont_;
-    FontHandle hintFont_;
-    std::wstring hintFamily_;
+    FontHandle window_font_;
+    FontHandle list_font_;
+    FontHandle hint_font_;
+    std::wstring window_face_;
+    std::wstring hint_family_;
     double scale_ = 1.0;
-    UINT dpi_ = window_rules::kDesignDpi;
 };
 
 // The one main window, set while the application owns it; null otherwise.
 extern TMainFrm* MainFrm;
 
-// `text` (UTF-8) as UTF-16 for the Windows calls.
-std::wstring Widen(std::string_view text);
+template <typename Handler> bool TMainFrm::RunHandler(Handler&& handler) noexcept {
+    try {
+        std::forward<Handler>(handler)();
+        return true;
+    } catch (...) {
+        errors_.ShowFailure(std::current_exception());
+        return false;
+    }
+}
 
 } // namespace vantorel

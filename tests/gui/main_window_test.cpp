@@ -3,6 +3,7 @@
 // through Qt's event dispatch, and every modal box is closed from a timer.
 #include "application.h"
 #include "serinit.h"
+#include "window_rules.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -21,11 +22,18 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 using vantorel::TApplication;
 using vantorel::TMainFrm;
+namespace wr = vantorel::window_rules;
 
 namespace {
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 TApplication* App() {
     return static_cast<TApplication*>(QCoreApplication::instance());
@@ -129,17 +137,30 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(frm));
     }
 
+    // The window applies the design table: names, captions, limits, hints.
     void objectNamesAndTitle() {
         QCOMPARE(frm->objectName(), QStringLiteral("MainFrm"));
-        QCOMPARE(frm->windowTitle(), QStringLiteral("Vantorel"));
-        QCOMPARE(App()->Title(), QStringLiteral("Vantorel"));
-        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Vantorel"));
+        QCOMPARE(frm->windowTitle(), Text(wr::kTitle));
+        QCOMPARE(App()->Title(), Text(wr::kTitle));
+        QCOMPARE(QCoreApplication::applicationName(), Text(wr::kTitle));
         QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.0.0"));
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.vantorel.Vantorel"));
-        QCOMPARE(Find<QLabel>("Label1")->text(), QStringLiteral("Crystal frequency  [Hz] :"));
-        QCOMPARE(CalBtn()->text(), QStringLiteral("&Calculate"));
-        QCOMPARE(ExitBtn()->text(), QStringLiteral("E&xit"));
-        QCOMPARE(Edit()->maxLength(), 8);
+        const QWidget* fields[] = {frm->Label1, frm->Crystal_Edit, frm->CalBtn,
+                                   frm->Serinit_ASM_LST, frm->ExitBtn};
+        for (std::size_t i = 0; i < wr::kControls.size(); ++i) {
+            const auto& design = wr::kControls[i];
+            QWidget* control = Find<QWidget>(std::string(design.name).c_str());
+            QCOMPARE(control, fields[i]);
+            QCOMPARE(control->toolTip(), Text(design.hint));
+            if (auto* label = qobject_cast<QLabel*>(control)) {
+                QCOMPARE(label->text(), Text(design.caption));
+                QCOMPARE(label->buddy(), Find<QWidget>(std::string(design.labels).c_str()));
+            } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+                QCOMPARE(button->text(), Text(design.caption));
+            } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+                QCOMPARE(edit->maxLength(), design.max_length);
+            }
+        }
         QVERIFY(Edit()->text().isEmpty());
         QCOMPARE(List()->count(), 0);
         QCOMPARE(List()->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -161,23 +182,25 @@ private slots:
     void focusStartsInTheCrystalField() { QTRY_COMPARE(QApplication::focusWidget(), Edit()); }
 
     void tabOrderFollowsTheDesign() {
-        QWidget* expected[] = {CalBtn(), List(), ExitBtn(), Edit()};
-        Edit()->setFocus();
-        for (QWidget* next : expected) {
+        const auto order = wr::TabOrder();
+        QWidget* first = Find<QWidget>(std::string(wr::kControls[order[0]].name).c_str());
+        first->setFocus();
+        for (std::size_t k = 1; k <= order.size(); ++k) {
+            const auto& next = wr::kControls[order[k % order.size()]];
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), next);
+            QCOMPARE(QApplication::focusWidget()->objectName(), Text(next.name));
         }
     }
 
     void designGeometryAt96Dpi() {
         QCOMPARE(frm->DesignScale(), 1.0);
-        QCOMPARE(frm->size(), QSize(421, 275));
+        QCOMPARE(frm->size(), QSize(wr::kClientWidth, wr::kClientHeight));
         QCOMPARE(frm->minimumSize(), frm->maximumSize());
-        QCOMPARE(Find<QLabel>("Label1")->geometry(), QRect(8, 16, 112, 14));
-        QCOMPARE(Edit()->geometry(), QRect(128, 16, 113, 22));
-        QCOMPARE(CalBtn()->geometry(), QRect(256, 16, 73, 25));
-        QCOMPARE(List()->geometry(), QRect(8, 56, 401, 201));
-        QCOMPARE(ExitBtn()->geometry(), QRect(336, 16, 73, 25));
+        for (const auto& design : wr::kControls) {
+            const wr::Rect& r = design.rect;
+            QCOMPARE(Find<QWidget>(std::string(design.name).c_str())->geometry(),
+                     QRect(r.left, r.top, r.width, r.height));
+        }
     }
 
     void captionsShowWholeAndListingNeedsNoHorizontalScroll() {
@@ -207,9 +230,8 @@ private slots:
     void tallerTextScalesEverythingInProportion() {
         frm->ApplyTextHeightRule(144.0);
         const double s = frm->DesignScale();
-        // The ratio of the text's height to the design's 14 pixels.
-        QCOMPARE(s, QFontMetrics(Find<QLabel>("Label1")->font()).height() / 14.0);
-        QVERIFY2(s > 1.3, qPrintable(QString::number(s)));
+        QCOMPARE(s, wr::DesignScale(144.0, QFontMetrics(Find<QLabel>("Label1")->font()).height()));
+        QVERIFY2(s >= 1.5, qPrintable(QString::number(s)));
         QCOMPARE(frm->width(), qRound(421 * s));
         QCOMPARE(frm->height(), qRound(275 * s));
         QCOMPARE(Edit()->geometry(),
@@ -475,32 +497,6 @@ private slots:
         for (QWidget* w : others) {
             QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));
         }
-    }
-
-    void fullStopRule_data() {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "abc"
-                                << "abc.";
-        QTest::newRow("apostrophe sorts before") << "'x'"
-                                                 << "'x'";
-        QTest::newRow("full stop") << "abc."
-                                   << "abc.";
-        QTest::newRow("comma sorts before") << "abc,"
-                                            << "abc,";
-        QTest::newRow("hyphen sorts before") << "abc-"
-                                             << "abc-";
-        QTest::newRow("slash sorts after") << "abc/"
-                                           << "abc/.";
-        QTest::newRow("empty") << ""
-                               << "";
-        QTest::newRow("thai") << QString::fromUtf8("ก") << QString::fromUtf8("ก.");
-    }
-
-    void fullStopRule() {
-        QFETCH(QString, message);
-        QFETCH(QString, shown);
-        QCOMPARE(TApplication::MessageWithFullStop(message), shown);
     }
 
     // The process's exit code is checked on the real program

@@ -334,8 +334,54 @@ TEST_F(WindowTest, LayoutAtTheDesignsDotsPerInchAndAbove) {
         ::ReleaseDC(frm_->Serinit_ASM_LST, dc);
         EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0);
         EXPECT_GE(tm.tmHeight, wr::FontPixels(dpi));
+
+        // The label's caption shows whole in the window's font.
+        EXPECT_FALSE(frm_->WindowFontFace().empty()) << "the caption fits no design font";
+        const std::wstring caption = Text(frm_->Label1);
+        RECT label{};
+        ::GetClientRect(frm_->Label1, &label);
+        HDC labelDc = ::GetDC(frm_->Label1);
+        HGDIOBJ labelOld = ::SelectObject(
+            labelDc, reinterpret_cast<HFONT>(::SendMessageW(frm_->Label1, WM_GETFONT, 0, 0)));
+        RECT needed{0, 0, label.right, 0};
+        ::DrawTextW(labelDc, caption.c_str(), -1, &needed,
+                    DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+        ::SelectObject(labelDc, labelOld);
+        ::ReleaseDC(frm_->Label1, labelDc);
+        EXPECT_LE(needed.right, label.right);
+        EXPECT_LE(needed.bottom, label.bottom);
     }
     frm_->ApplyTextHeightRule(96);
+}
+
+// The rule by which the window picks its fonts where the design's are
+// missing: the first candidate that passes, judged by the font the system
+// gives for its name, and the first candidate's font when none passes.
+TEST_F(WindowTest, FontChoiceTakesTheFirstCandidateThatPasses) {
+    const auto make = [](const std::wstring& family) {
+        return vantorel::MakeFont(11, DEFAULT_CHARSET, DEFAULT_PITCH | FF_SWISS, family);
+    };
+    const auto faceOf = [this, &make](const std::wstring& family) {
+        const vantorel::FontHandle font = make(family);
+        const vantorel::FontDC dc(frm_->Handle(), font.get());
+        wchar_t face[LF_FACESIZE] = {};
+        ::GetTextFaceW(dc.get(), LF_FACESIZE, face);
+        return std::wstring(face);
+    };
+    const std::wstring families[] = {L"Courier New", L"Liberation Sans Narrow", L"Tahoma"};
+
+    int calls = 0;
+    const vantorel::ChosenFont second = vantorel::FirstAcceptedFont(
+        frm_->Handle(), families, make, [&calls](HDC) { return ++calls == 2; });
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(second.face, faceOf(families[1]));
+
+    calls = 0;
+    const vantorel::ChosenFont none = vantorel::FirstAcceptedFont(
+        frm_->Handle(), families, make, [&calls](HDC) { return ++calls, false; });
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(none.face.empty());
+    ASSERT_NE(none.font, nullptr);
 }
 
 TEST_F(WindowTest, HintShowsOverTheListOnlyInAFontWithItsGlyphs) {
