@@ -1,8 +1,13 @@
 // Calculate, from the click to the list holding the new 19 lines, against a
 // floor that puts 19 prepared strings into the same QListWidget. Runs on
 // the offscreen platform and prints the ratio measured in one run.
+//
+// The two are timed in pairs, one right after the other in every iteration,
+// on the same window and list, so that both see the same warm-up, the same
+// list state and the same load; the ratio is that of the medians of all
+// pairs. Timed as two separate benchmarks, the floor alone swung from 5.2 to
+// 9.1 us between runs while Calculate stayed near 10 us.
 #include "application.h"
-#include "recording_reporter.h"
 #include "serinit.h"
 #include "serinit_listing.h"
 
@@ -10,17 +15,19 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStringList>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
 vantorel::TMainFrm* window = nullptr;
+std::vector<double> calculateTimes;
+std::vector<double> floorTimes;
 
-// Both benchmarks time only the step itself (manual timing, the same clock
-// overhead on each side): Calculate alternates between two crystals, so that
-// every click brings new lines, with the field's text set outside the timing.
 template <typename Step> double TimeOnce(Step&& step) {
     const auto start = std::chrono::steady_clock::now();
     step();
@@ -28,39 +35,46 @@ template <typename Step> double TimeOnce(Step&& step) {
     return std::chrono::duration<double>(end - start).count();
 }
 
-void BM_Calculate(benchmark::State& state) {
-    const QString crystals[] = {QStringLiteral("11059200"), QStringLiteral("12000000")};
-    std::size_t next = 0;
-    for (auto _ : state) {
-        window->Crystal_Edit->setText(crystals[next]);
-        next ^= 1;
-        state.SetIterationTime(TimeOnce([] { window->CalBtn->click(); }));
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
     }
-    if (window->Serinit_ASM_LST->count() != 19) {
-        state.SkipWithError("the list does not hold 19 lines");
-    }
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
-BENCHMARK(BM_Calculate)->UseManualTime();
 
-void BM_FloorFillList(benchmark::State& state) {
+// Each iteration: Calculate for one crystal (timed as the benchmark's own
+// time), then the floor fills the list with the other crystal's prepared
+// lines. The field's text is set outside the timing, and every step brings
+// new lines into the list.
+void BM_CalculateThenFloor(benchmark::State& state) {
+    const QString crystals[] = {QStringLiteral("11059200"), QStringLiteral("12000000")};
     QStringList prepared[2];
     for (int i = 0; i < 2; ++i) {
-        for (std::string_view line :
-             vantorel::BuildSerinitListing(i == 0 ? "11059200" : "12000000")) {
+        for (std::string_view line : vantorel::BuildSerinitListing(crystals[i].toStdString())) {
             prepared[i] << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
         }
     }
     std::size_t next = 0;
     for (auto _ : state) {
-        const QStringList& lines = prepared[next];
-        next ^= 1;
-        state.SetIterationTime(TimeOnce([&lines] {
+        window->Crystal_Edit->setText(crystals[next]);
+        const double calculate = TimeOnce([] { window->CalBtn->click(); });
+        const QStringList& lines = prepared[next ^ 1];
+        const double floor = TimeOnce([&lines] {
             window->Serinit_ASM_LST->clear();
             window->Serinit_ASM_LST->addItems(lines);
-        }));
+        });
+        next ^= 1;
+        calculateTimes.push_back(calculate);
+        floorTimes.push_back(floor);
+        state.SetIterationTime(calculate);
+    }
+    if (window->Serinit_ASM_LST->count() != 19) {
+        state.SkipWithError("the list does not hold 19 lines");
     }
 }
-BENCHMARK(BM_FloorFillList)->UseManualTime();
+BENCHMARK(BM_CalculateThenFloor)->UseManualTime();
 
 } // namespace
 
@@ -74,9 +88,16 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
 
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio(reporter, "BM_Calculate", "BM_FloorFillList", "Calculate / fill-list floor", 1.5);
+    benchmark::RunSpecifiedBenchmarks();
+    const double calculate = Median(calculateTimes);
+    const double floor = Median(floorTimes);
+    if (calculate > 0 && floor > 0) {
+        const double ratio = calculate / floor;
+        std::printf("Calculate %.0f ns, fill-list floor %.0f ns (medians of %zu pairs)\n",
+                    calculate * 1e9, floor * 1e9, calculateTimes.size());
+        std::printf("ratio Calculate / fill-list floor: %.2f (target <= 1.5, %s)\n", ratio,
+                    ratio <= 1.5 ? "met" : "NOT met");
+    }
     benchmark::Shutdown();
     return 0;
 }

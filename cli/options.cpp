@@ -15,7 +15,7 @@ constexpr std::array<OptionSpec, 8> kOptions = {{
      "write to FILE instead of standard output (- is standard output). A file is "
      "replaced atomically and keeps its mode and owner; other hard links to it keep "
      "the old text. A symbolic link is followed and stays a link; a device or FIFO is "
-     "written into, not replaced",
+     "written into, not replaced.",
      "The new text is written to a new file beside FILE and renamed over it, so that "
      "readers see the old or the new contents, never part of them, and a failure "
      "leaves the old file as it was. A file the user may not write (its mode or "
@@ -47,7 +47,7 @@ constexpr std::array<OptionSpec, 8> kOptions = {{
      "exit with 4 on any warning, and with --baud on any speed that is not ok; with "
      "-o, FILE is then not written",
      "The old FILE stays as it was."},
-    {OptionId::kHelp, 'h', "help", ValueForm::kNone, "", "print this help and exit", ""},
+    {OptionId::kHelp, 'h', "help", ValueForm::kNone, "", "print a summary of the options and exit", ""},
     {OptionId::kVersion, 'V', "version", ValueForm::kNone, "", "print the version and exit", ""},
 }};
 

@@ -24,7 +24,8 @@ struct OptionSpec {
     std::string_view long_name; // without the leading "--"
     ValueForm form;
     std::string_view value_name; // "FILE", "LIST"; empty for kNone
-    std::string_view help;       // for --help: starts in lower case, no final full stop
+    std::string_view help; // for --help: starts in lower case; a full stop ends it only
+                           // when it has several sentences
     std::string_view details;    // what the manual page adds after `help`; may be empty
 };
 
@@ -57,7 +58,8 @@ std::string UsageSpelling(const OptionSpec& option);
 // The names column of --help: "-o, --output FILE", "--baud[=LIST]".
 std::string HelpSpelling(const OptionSpec& option);
 
-// The --help text, at most 80 columns wide, each line ended by "\n".
+// The --help text, each line ended by "\n" and at most 79 characters long,
+// so that it fits an 80-column terminal.
 const std::string& HelpText();
 
 } // namespace vantorel

@@ -184,7 +184,9 @@ TEST(OptionTable, NamesAreUniqueAndValuesNamed) {
             EXPECT_EQ(FindShortOption(option.short_name), &option);
         }
         EXPECT_EQ(option.value_name.empty(), option.form == ValueForm::kNone) << option.long_name;
-        EXPECT_FALSE(option.help.ends_with('.')) << option.long_name;
+        // One sentence goes without a full stop; several end with one.
+        EXPECT_EQ(option.help.ends_with('.'), option.help.find(". ") != std::string_view::npos)
+            << option.long_name;
     }
     EXPECT_EQ(FindLongOption(""), nullptr);
     EXPECT_EQ(FindShortOption('\0'), nullptr);

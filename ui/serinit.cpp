@@ -382,13 +382,20 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
         // way to a file is vantorel-cli -o.
         return true;
     }
-    if (watched == Crystal_Edit) {
-        if (event->type() == QEvent::KeyPress) {
-            return FilterKeyPress(static_cast<QKeyEvent*>(event));
-        }
-        if (event->type() == QEvent::InputMethod) {
-            FilterInputMethod(static_cast<QInputMethodEvent*>(event));
-        }
+    const bool key_press = event->type() == QEvent::KeyPress;
+    if (watched == Crystal_Edit && (key_press || event->type() == QEvent::InputMethod)) {
+        // Typing into the field is the key filter's handler: the whole of
+        // it runs through the boundary, and a failure drops the event.
+        bool filtered = true;
+        RunHandler([&] {
+            if (key_press) {
+                filtered = FilterKeyPress(static_cast<QKeyEvent*>(event));
+            } else {
+                FilterInputMethod(static_cast<QInputMethodEvent*>(event));
+                filtered = false;
+            }
+        });
+        return filtered;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -397,7 +404,8 @@ QString TMainFrm::JudgeTypedText(const QString& typed) {
     QString kept;
     for (QChar c : typed) {
         char16_t key = c.unicode();
-        if (RunHandler([&] { Crystal_EditKeyPress(Crystal_Edit, key); }) && key != 0) {
+        Crystal_EditKeyPress(Crystal_Edit, key);
+        if (key != 0) {
             kept.append(QChar(key));
         }
     }

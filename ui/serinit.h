@@ -71,7 +71,8 @@ private:
     template <typename Handler> bool RunHandler(Handler&& handler) noexcept;
     bool FilterKeyPress(QKeyEvent* event);
     void FilterInputMethod(QInputMethodEvent* event);
-    // Runs the key filter over `typed`; returns the characters it kept.
+    // Runs the key filter over `typed`, one character after another as the
+    // keyboard would type them; returns the characters it kept.
     QString JudgeTypedText(const QString& typed);
 
     // The controls in the design table's order.

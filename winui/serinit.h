@@ -66,8 +66,9 @@ public:
     // the message has been handled.
     bool PreTranslateMessage(MSG& msg);
 
-    // The face of the window's font: the first of the design's families in
-    // which the label's caption fits its rectangle.
+    // The face of the window's font, as the system gave it for the first of
+    // the design's families in which the label's caption fits its
+    // rectangle; empty when the caption fits in none.
     const std::wstring& WindowFontFace() const noexcept { return window_face_; }
 
     // The face of the font the list's hint is shown in: the first candidate

@@ -345,6 +345,27 @@ private slots:
         QCOMPARE(Edit()->text(), QStringLiteral("768"));
     }
 
+    // An input method commits several characters at once; each passes the
+    // key filter as if typed one after another, as on Windows, where each
+    // arrives in a message of its own: a carriage return whose Calculate
+    // fails shows the box, and the characters after it are still judged.
+    void commitWithAFailedCalculation() {
+        Edit()->clear();
+        Edit()->setFocus();
+        BoxSeen seen;
+        {
+            MessageBoxCloser closer;
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("\r5x"));
+            QApplication::sendEvent(Edit(), &commit);
+            seen = closer.Seen();
+        }
+        QVERIFY(seen.seen);
+        QCOMPARE(seen.text, QStringLiteral("'' is not a valid integer value."));
+        QCOMPARE(Edit()->text(), QStringLiteral("5"));
+        QCOMPARE(List()->count(), 0);
+    }
+
     void enterCalculates_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");

@@ -38,7 +38,7 @@ def manual_options():
 
 
 def help_options(help_text):
-    """The option names in the Options section of CLI11's --help: each entry
+    """The option names in the Options section of --help: each entry
     starts with its names, separated by commas, before its value and notes."""
     names = set()
     in_options = False
@@ -70,14 +70,22 @@ class ManualMatchesHelp(unittest.TestCase):
         self.assertEqual(from_help - from_manual, set(), "in --help, not in the manual page")
 
 
-def complete(words, cwd=None):
+def complete(words, cwd=None, shell_options=(), home=None):
     """What the completion offers for the command line `words`, the cursor at
-    the end of the last word (as readline splits it)."""
-    script = ('source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); '
+    the end of the last word (as readline splits it), in a bash with
+    `shell_options` set. Fails when the completion leaves the glob options
+    otherwise than it found them, or writes to standard error."""
+    script = ('source "$1"; shift; before=$(shopt -p nullglob failglob); '
+              'COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); '
               'COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}; _vantorel_cli; '
+              '[[ $(shopt -p nullglob failglob) == "$before" ]] || exit 3; '
               'printf "%s\\0" "${COMPREPLY[@]}"')
-    run = subprocess.run(["bash", "--norc", "--noprofile", "-c", script, "bash", COMPLETION,
-                          *words], capture_output=True, text=True, check=True, cwd=cwd)
+    options = [arg for option in shell_options for arg in ("-O", option)]
+    env = dict(os.environ, HOME=home) if home else None
+    run = subprocess.run(["bash", "--norc", "--noprofile", *options, "-c", script, "bash",
+                          COMPLETION, *words], capture_output=True, text=True, cwd=cwd, env=env)
+    if run.returncode != 0 or run.stderr:
+        raise AssertionError(f"exit {run.returncode}: {run.stderr}")
     return {word for word in run.stdout.split("\0") if word}
 
 
@@ -124,8 +132,13 @@ class BashCompletion(unittest.TestCase):
             for name in ("serinit.asm", "serial.txt", "notes", "two words.asm", "line\nbreak.asm"):
                 open(os.path.join(folder, name), "w").close()
             for words, expected in cases:
-                with self.subTest(" ".join(words)):
-                    self.assertEqual(complete(["vantorel-cli", *words], cwd=folder), expected)
+                for shell_options in ((), ("failglob",), ("nullglob",)):
+                    with self.subTest(" ".join(words), shell_options=shell_options):
+                        self.assertEqual(complete(["vantorel-cli", *words], cwd=folder,
+                                                  shell_options=shell_options), expected)
+            # ~/ is the home folder
+            self.assertEqual(complete(["vantorel-cli", "-o", "~/seri"], home=folder),
+                             {f"{folder}/serinit.asm", f"{folder}/serial.txt"})
 
 
 if __name__ == "__main__":
