@@ -47,7 +47,8 @@ constexpr std::array<OptionSpec, 8> kOptions = {{
      "exit with 4 on any warning, and with --baud on any speed that is not ok; with "
      "-o, FILE is then not written",
      "The old FILE stays as it was."},
-    {OptionId::kHelp, 'h', "help", ValueForm::kNone, "", "print a summary of the options and exit", ""},
+    {OptionId::kHelp, 'h', "help", ValueForm::kNone, "", "print a summary of the options and exit",
+     ""},
     {OptionId::kVersion, 'V', "version", ValueForm::kNone, "", "print the version and exit", ""},
 }};
 

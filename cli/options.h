@@ -24,9 +24,10 @@ struct OptionSpec {
     std::string_view long_name; // without the leading "--"
     ValueForm form;
     std::string_view value_name; // "FILE", "LIST"; empty for kNone
-    std::string_view help; // for --help: starts in lower case; a full stop ends it only
-                           // when it has several sentences
-    std::string_view details;    // what the manual page adds after `help`; may be empty
+    // For --help: starts in lower case; a full stop ends it only when it
+    // has several sentences.
+    std::string_view help;
+    std::string_view details; // what the manual page adds after `help`; may be empty
 };
 
 // Every option, in the order --help and the manual page list them.
