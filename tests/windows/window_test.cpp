@@ -284,10 +284,13 @@ TEST_F(WindowTest, TabOrderAndFocusOnActivation) {
     ::SetFocus(frm_->Serinit_ASM_LST);
     ::SendMessageW(frm_->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
     EXPECT_EQ(::GetFocus(), frm_->Crystal_Edit);
-    const HWND order[] = {frm_->CalBtn, frm_->Serinit_ASM_LST, frm_->ExitBtn, frm_->Crystal_Edit};
-    for (const HWND next : order) {
+    // Tab goes round the table's tab order, from the crystal field on.
+    const HWND fields[] = {frm_->Label1, frm_->Crystal_Edit, frm_->CalBtn, frm_->Serinit_ASM_LST,
+                           frm_->ExitBtn};
+    const auto order = wr::TabOrder();
+    for (std::size_t k = 1; k <= order.size(); ++k) {
         Press(::GetFocus(), WM_KEYDOWN, VK_TAB);
-        EXPECT_EQ(::GetFocus(), next);
+        EXPECT_EQ(::GetFocus(), fields[order[k % order.size()]]) << k;
     }
 }
 
@@ -296,11 +299,20 @@ TEST_F(WindowTest, LayoutAtTheDesignsDotsPerInchAndAbove) {
     const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
     EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
     EXPECT_NE(style & WS_SYSMENU, 0);
-    EXPECT_EQ(Text(window), L"Vantorel");
-    EXPECT_EQ(::SendMessageW(frm_->Crystal_Edit, EM_GETLIMITTEXT, 0, 0), 8);
-    EXPECT_EQ(Text(frm_->Label1), L"Crystal frequency  [Hz] :");
-    EXPECT_EQ(Text(frm_->CalBtn), L"&Calculate");
-    EXPECT_EQ(Text(frm_->ExitBtn), L"E&xit");
+    // The window applies the design table: title, captions, limits.
+    EXPECT_EQ(Text(window), Widen(wr::kTitle));
+    const HWND fields[] = {frm_->Label1, frm_->Crystal_Edit, frm_->CalBtn, frm_->Serinit_ASM_LST,
+                           frm_->ExitBtn};
+    for (std::size_t i = 0; i < wr::kControls.size(); ++i) {
+        const auto& design = wr::kControls[i];
+        SCOPED_TRACE(design.name);
+        if (design.kind == wr::ControlKind::Label || design.kind == wr::ControlKind::Button) {
+            EXPECT_EQ(Text(fields[i]), Widen(design.caption));
+        }
+        if (design.max_length > 0) {
+            EXPECT_EQ(::SendMessageW(fields[i], EM_GETLIMITTEXT, 0, 0), design.max_length);
+        }
+    }
     EXPECT_NE(::GetWindowLongPtrW(frm_->Serinit_ASM_LST, GWL_STYLE) & LBS_EXTENDEDSEL, 0);
 
     for (const UINT dpi : {96u, 144u}) {
