@@ -40,16 +40,17 @@ QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The design's families with its stand-ins first, as they are what this
-// program's package installs; Qt is given only the first installed family
-// of each list (see InstalledFamily).
+// A design font's families in the order this window tries them: the first
+// stand-in, which this program's package installs, then the design's own
+// family, then the other stand-ins. Qt is given only the first installed
+// family of each list (see InstalledFamily).
 template <std::size_t N>
 QStringList StandInsFirst(const std::array<std::string_view, N>& families) {
-    QStringList list;
-    for (std::size_t i = 1; i < N; ++i) {
+    static_assert(N >= 2);
+    QStringList list = {Text(families[1]), Text(families[0])};
+    for (std::size_t i = 2; i < N; ++i) {
         list << Text(families[i]);
     }
-    list << Text(families[0]);
     return list;
 }
 
