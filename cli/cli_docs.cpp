@@ -47,34 +47,6 @@ std::string Italic(std::string_view text) {
     return "\\fI" + Roff(text) + "\\fR";
 }
 
-// An option as the manual page writes it: its name in bold, its value in
-// italics, in the same form as the usage line or the help's names column.
-std::string RoffSpelling(const OptionSpec& option, bool both_names) {
-    std::string out;
-    if (option.short_name != '\0') {
-        out = Bold(std::string{'-', option.short_name});
-        if (!both_names) {
-            return option.form == ValueForm::kNone ? out : out + " " + Italic(option.value_name);
-        }
-        out += ", ";
-    }
-    out += Bold(LongName(option));
-    switch (option.form) {
-    case ValueForm::kNone:
-        break;
-    case ValueForm::kWordOrEquals:
-        out += " " + Italic(option.value_name);
-        break;
-    case ValueForm::kOptionalEquals:
-        out += "[=" + Italic(option.value_name) + "]";
-        break;
-    case ValueForm::kRequiredEquals:
-        out += "=" + Italic(option.value_name);
-        break;
-    }
-    return out;
-}
-
 // A help text as troff: one sentence per line, option names and the
 // status words in bold, value names in italics.
 std::string RoffParagraph(std::string_view text) {
@@ -140,8 +112,9 @@ std::string Synopsis() {
         first = false;
         out += Bold("vantorel-cli") + "\n";
         for (const vantorel::UsageElement& element : form) {
-            const std::string word =
-                element.option ? RoffSpelling(*element.option, false) : Italic("CRYSTAL");
+            const std::string word = element.option
+                                         ? vantorel::Spelling(*element.option, false, Bold, Italic)
+                                         : Italic("CRYSTAL");
             out += element.optional ? "[" + word + "]\n" : word + "\n";
         }
     }
@@ -160,7 +133,8 @@ std::string OptionsSection() {
             text += ' ';
             text += vantorel::ExpandText(option.details);
         }
-        out += ".TP\n" + RoffSpelling(option, true) + "\n" + RoffParagraph(text);
+        out +=
+            ".TP\n" + vantorel::Spelling(option, true, Bold, Italic) + "\n" + RoffParagraph(text);
     }
     return out;
 }

@@ -52,7 +52,7 @@ constexpr std::array<OptionSpec, 8> kOptions = {{
     {OptionId::kVersion, 'V', "version", ValueForm::kNone, "", "print the version and exit", ""},
 }};
 
-constexpr const OptionSpec* Spec(OptionId id) {
+constexpr const OptionSpec* OptionById(OptionId id) {
     for (const OptionSpec& option : kOptions) {
         if (option.id == id) {
             return &option;
@@ -63,10 +63,10 @@ constexpr const OptionSpec* Spec(OptionId id) {
 
 constexpr UsageElement kCrystal{nullptr, false};
 constexpr UsageElement Optional(OptionId id) {
-    return {Spec(id), true};
+    return {OptionById(id), true};
 }
 constexpr UsageElement Required(OptionId id) {
-    return {Spec(id), false};
+    return {OptionById(id), false};
 }
 
 constexpr std::array kListingUsage = {Optional(OptionId::kOutput), Optional(OptionId::kCrlf),
@@ -144,44 +144,39 @@ std::string ExpandText(std::string_view text) {
     return expanded;
 }
 
-std::string UsageSpelling(const OptionSpec& option) {
+std::string PlainText(std::string_view text) {
+    return std::string(text);
+}
+
+std::string Spelling(const OptionSpec& option, bool both_names, Dress name, Dress value) {
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // "literal" + std::string.
     std::string spelling;
     if (option.short_name != '\0') {
-        spelling = {'-', option.short_name};
-    } else {
-        spelling = "--";
-        spelling += option.long_name;
+        spelling.append(name(std::string{'-', option.short_name}));
+        if (!both_names) {
+            if (option.form != ValueForm::kNone) {
+                spelling.append(" ").append(value(option.value_name));
+            }
+            return spelling;
+        }
+        spelling.append(", ");
     }
+    std::string long_name = "--";
+    long_name.append(option.long_name);
+    spelling.append(name(long_name));
     switch (option.form) {
     case ValueForm::kNone:
         break;
     case ValueForm::kWordOrEquals:
-        spelling += ' ';
-        spelling += option.value_name;
+        spelling.append(" ").append(value(option.value_name));
         break;
     case ValueForm::kOptionalEquals:
-        spelling += "[=";
-        spelling += option.value_name;
-        spelling += ']';
+        spelling.append("[=").append(value(option.value_name)).append("]");
         break;
     case ValueForm::kRequiredEquals:
-        spelling += '=';
-        spelling += option.value_name;
+        spelling.append("=").append(value(option.value_name));
         break;
-    }
-    return spelling;
-}
-
-std::string HelpSpelling(const OptionSpec& option) {
-    if (option.short_name == '\0') {
-        return UsageSpelling(option);
-    }
-    std::string spelling = {'-', option.short_name};
-    spelling += ", --";
-    spelling += option.long_name;
-    if (option.form != ValueForm::kNone) {
-        spelling += ' ';
-        spelling += option.value_name;
     }
     return spelling;
 }
@@ -195,7 +190,7 @@ const std::string& HelpText() {
             help += "vantorel-cli";
             for (const UsageElement& element : form) {
                 const std::string word =
-                    element.option ? UsageSpelling(*element.option) : std::string("CRYSTAL");
+                    element.option ? Spelling(*element.option, false) : std::string("CRYSTAL");
                 help += element.optional ? " [" + word + "]" : " " + word;
             }
             help += '\n';
@@ -212,7 +207,7 @@ hexadecimal ($A8C000, 0xA8C000, xA8C000).
 Options:
 )";
         for (const OptionSpec& option : Options()) {
-            std::string names = "  " + HelpSpelling(option);
+            std::string names = "  " + Spelling(option, true);
             names.resize(std::max(names.size() + 2, kHelpIndent), ' ');
             help += Wrap(std::move(names), ExpandText(option.help), kHelpIndent);
         }

@@ -52,12 +52,19 @@ std::span<const std::span<const UsageElement>> UsageForms();
 // A help or details text of the table with its placeholders filled in.
 std::string ExpandText(std::string_view text);
 
-// How an option is written in a usage line: its short name where it has one,
-// with its value ("-o FILE", "--baud[=LIST]", "--crystals-for=LIST").
-std::string UsageSpelling(const OptionSpec& option);
+// Dresses one part of an option's spelling: PlainText, or the manual
+// page's bold and italics.
+using Dress = std::string (*)(std::string_view);
 
-// The names column of --help: "-o, --output FILE", "--baud[=LIST]".
-std::string HelpSpelling(const OptionSpec& option);
+// `text` as it is.
+std::string PlainText(std::string_view text);
+
+// How an option is written. With `both_names` false, as a usage line writes
+// it: its short name where it has one ("-o FILE", "--baud[=LIST]",
+// "--crystals-for=LIST"); with `both_names`, as --help's names column does
+// ("-o, --output FILE"). `name` dresses the names, `value` the value's name.
+std::string Spelling(const OptionSpec& option, bool both_names, Dress name = PlainText,
+                     Dress value = PlainText);
 
 // The --help text, each line ended by "\n" and at most 79 characters long,
 // so that it fits an 80-column terminal.

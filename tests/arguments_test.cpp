@@ -201,7 +201,7 @@ TEST(HelpText, FitsTheTerminalAndListsEveryOptionFromTheTable) {
         EXPECT_FALSE(line.ends_with(' ')) << "[" << line << "]";
     }
     for (const OptionSpec& option : Options()) {
-        EXPECT_NE(help.find("\n  " + HelpSpelling(option) + "  "), std::string::npos)
+        EXPECT_NE(help.find("\n  " + Spelling(option, true) + "  "), std::string::npos)
             << option.long_name;
     }
     // The limits come from the arithmetic, not from a copy.

@@ -35,31 +35,32 @@ double TMainFrm::ApplyFonts(UINT dpi) {
     const auto& label = kControls[window_rules::ControlIndex("Label1")];
     const std::wstring caption = Widen(label.caption);
 
+    // The design's scale with the font selected in `dc`.
+    const auto scale_with = [dpi](HDC dc) {
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(dc, &metrics);
+        return window_rules::DesignScale(static_cast<double>(dpi), metrics.tmHeight);
+    };
     // The window's font is the first family in which the label's caption
     // fits its rectangle at the scale that font gives. A wider stand-in for
-    // a missing design font would push the caption's end out of sight.
-    double scale = 1.0;
+    // a missing design font would push the caption's end out of sight. When
+    // none fits, the first is kept.
     ChosenFont window = FirstAcceptedFont(
         window_, Families(window_rules::kWindowFontFamilies),
         [pixels](const std::wstring& family) {
             return MakeFont(pixels, DEFAULT_CHARSET, DEFAULT_PITCH | FF_SWISS, family);
         },
         [&](HDC dc) {
-            TEXTMETRICW metrics{};
-            ::GetTextMetricsW(dc, &metrics);
-            scale = window_rules::DesignScale(static_cast<double>(dpi), metrics.tmHeight);
-            const window_rules::Rect box = window_rules::Scaled(label.rect, scale);
+            const window_rules::Rect box = window_rules::Scaled(label.rect, scale_with(dc));
             RECT needed{0, 0, box.width, 0};
             ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &needed,
                         DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
             return needed.right <= box.width && needed.bottom <= box.height;
         });
-    if (window.face.empty()) {
-        // No family fits: the first is kept, at the scale its text gives.
+    double scale = 1.0;
+    {
         const FontDC dc(window_, window.font.get());
-        TEXTMETRICW metrics{};
-        ::GetTextMetricsW(dc.get(), &metrics);
-        scale = window_rules::DesignScale(static_cast<double>(dpi), metrics.tmHeight);
+        scale = scale_with(dc.get());
     }
 
     // Asked for by name alone, Courier New may come out proportional where
