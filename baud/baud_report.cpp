@@ -19,8 +19,8 @@ std::uint64_t Magnitude(std::int64_t value) {
 }
 
 // |error| <= kOkLimitPercent / 100, exactly. The figures' numerators and
-// denominators stay below 2^33 (the denominator is at most 384 x 256 x
-// 65535), so the products fit 64 bits.
+// denominators stay below 2^34 (the denominator is at most 384 x 256 x
+// 65535, the crystal below 2^31), so the products fit 64 bits.
 bool WithinLimit(Fraction error) {
     return Magnitude(error.numerator) * 100 <= static_cast<std::uint64_t>(kOkLimitPercent) *
                                                    static_cast<std::uint64_t>(error.denominator);
@@ -84,9 +84,11 @@ std::string FormatErrorPercent(Fraction error) {
     if (!WithinLimit(error)) {
         // Beyond the limit by less than the last shown place: more places
         // until the figure reads beyond it. The exact value exceeds the
-        // limit by at least 1 / denominator, so this ends within a dozen.
-        while (RoundedUnits(percent, decimals) <=
-               static_cast<std::uint64_t>(kOkLimitPercent) * PowerOfTen(decimals)) {
+        // limit by at least 1 / denominator, which kMaxErrorDecimals shows;
+        // the bound keeps a figure and a status that disagree from looping.
+        while (decimals < kMaxErrorDecimals &&
+               RoundedUnits(percent, decimals) <=
+                   static_cast<std::uint64_t>(kOkLimitPercent) * PowerOfTen(decimals)) {
             ++decimals;
         }
     }
@@ -135,13 +137,19 @@ std::string FormatSpeedError(const SpeedFigures& figures) {
     return figures.error ? FormatErrorPercent(*figures.error) : std::string("-");
 }
 
+std::int32_t RoutineDividend(std::int32_t crystal) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(CrystalConstant(crystal)) &
+                                     0xFFFFU);
+}
+
 BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_t>& speeds) {
     BaudReport report;
     report.crystal = crystal;
     report.constant = CrystalConstant(crystal);
     report.constant_fits_16_bits = ConstantFits16Bits(report.constant);
+    report.dividend = RoutineDividend(crystal);
     // A negative or zero crystal gives a "rate" that no timer runs at.
-    const bool meaningful = report.constant_fits_16_bits && crystal > 0;
+    const bool meaningful = crystal > 0;
 
     for (const std::int32_t speed : speeds) {
         if (speed < 1 || speed > kMaxSpeed) {
@@ -150,7 +158,7 @@ BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_
         }
         SpeedFigures f;
         f.speed = speed;
-        f.divisor = static_cast<std::int64_t>(report.constant) / speed;
+        f.divisor = report.dividend / speed;
         f.th1 = static_cast<int>(((-f.divisor) % 256 + 256) % 256);
         f.counts = f.th1 == 0 ? 256 : 256 - f.th1;
         if (meaningful) {
@@ -158,7 +166,7 @@ BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_
             f.actual = Fraction{crystal, clock};
             f.error = Fraction{crystal - clock * speed, clock * speed};
         }
-        if (!report.constant_fits_16_bits) {
+        if (!meaningful) {
             f.status = SpeedStatus::kUnreliable;
         } else if (f.divisor == 0 || f.divisor > 256) {
             f.status = SpeedStatus::kUnreachable;
@@ -181,7 +189,9 @@ std::vector<std::string> CrystalWarnings(std::int32_t crystal) {
     const std::int32_t constant = CrystalConstant(crystal);
     if (!ConstantFits16Bits(constant)) {
         warnings.push_back("the constant " + std::to_string(constant) +
-                           " (crystal / 384) does not fit the routine's 16 bits");
+                           " (crystal / 384) does not fit the routine's 16 bits: its two bytes "
+                           "carry " +
+                           std::to_string(RoutineDividend(crystal)));
     }
     return warnings;
 }

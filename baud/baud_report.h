@@ -17,7 +17,7 @@ enum class SpeedStatus {
     kOk,          // within kOkLimitPercent
     kOff,         // beyond it
     kUnreachable, // a divisor of 0 or above 256: TH1 cannot hold it
-    kUnreliable,  // the constant does not fit the routine's 16 bits
+    kUnreliable,  // the crystal is 0 Hz or below: there is no rate to judge
 };
 
 // "ok", "off", "unreachable" or "unreliable".
@@ -30,18 +30,17 @@ struct Fraction {
     std::int64_t denominator = 1; // above 0
 };
 
-// One speed as the serinit routine sets it up: the 16-bit crystal constant
-// divided by the speed (truncated), negated, low byte into TH1 (timer 1,
-// mode 2, SMOD 0).
+// One speed as the serinit routine sets it up: the 16-bit dividend that the
+// listing's two byte operands carry, divided by the speed (unsigned,
+// truncated), negated, low byte into TH1 (timer 1, mode 2, SMOD 0).
 struct SpeedFigures {
     std::int32_t speed = 0;
-    std::int64_t divisor = 0; // constant / speed, truncated toward zero
+    std::int64_t divisor = 0; // dividend / speed, truncated: 0 to 65535
     int th1 = 0;              // (-divisor) mod 256
     int counts = 0;           // timer counts per bit clock: 256 - TH1, or 256 for TH1 = 0
     // The rate the timer gives, crystal / (384 * counts), and its error
     // against the speed, actual / speed - 1 (a ratio, not percent); both
-    // empty when they mean nothing: the constant does not fit 16 bits, or
-    // the crystal is 0 or negative.
+    // empty when the crystal is 0 Hz or below.
     std::optional<Fraction> actual;
     std::optional<Fraction> error;
     SpeedStatus status = SpeedStatus::kUnreliable;
@@ -51,6 +50,7 @@ struct BaudReport {
     std::int32_t crystal = 0;
     std::int32_t constant = 0; // crystal / 384, truncated toward zero
     bool constant_fits_16_bits = false;
+    std::int32_t dividend = 0; // the constant's low 16 bits, as the routine divides them
     std::vector<SpeedFigures> speeds;
 };
 
@@ -67,17 +67,28 @@ std::optional<std::int32_t> ParseSpeed(std::string_view text);
 // The speeds reported when none are asked for.
 const std::vector<std::int32_t>& DefaultSpeeds();
 
-// Computes the figures for every speed in the given order. A constant
-// outside 0..65535 makes every status "unreliable"; otherwise a divisor of
-// 0 or above 256 is "unreachable", an error within kOkLimitPercent (judged
+// The 16-bit dividend the routine divides: the listing's "#K" and "#=K"
+// operands are the low and high bytes of K = crystal / 384, so a constant
+// outside 0..65535 arrives as K mod 65536.
+std::int32_t RoutineDividend(std::int32_t crystal);
+
+// Computes the figures for every speed in the given order, from the
+// dividend the routine really divides (RoutineDividend). A crystal of 0 Hz
+// or below makes every status "unreliable"; otherwise a divisor of 0 or
+// above 256 is "unreachable", an error within kOkLimitPercent (judged
 // exactly, the limit included) is "ok" and anything else "off". Throws
 // std::invalid_argument for a speed outside 1..65535.
 BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_t>& speeds);
 
 // Why the routine cannot be trusted with this crystal, one sentence each
 // (lower case, no final full stop): a crystal of 0 Hz or below, a constant
-// outside the routine's 16 bits. Empty for a usable crystal.
+// outside the routine's 16 bits (naming the dividend its bytes carry).
+// Empty for a usable crystal.
 std::vector<std::string> CrystalWarnings(std::int32_t crystal);
+
+// Enough for any error of the routine's figures beyond the limit to show as
+// beyond it (they exceed it by at least 100 / (384 x 256 x 65535) percent).
+inline constexpr int kMaxErrorDecimals = 12;
 
 // `value` in decimal with `decimals` digits after the point, rounded half
 // away from zero from its exact value ("-0.50"; never "-0.00").
@@ -86,7 +97,8 @@ std::string FormatDecimal(Fraction value, int decimals);
 // An error (a ratio) as the report and the crystal finder show it: in
 // percent, signed, with two decimals ("+1.23%", "-0.50%", "0.00%"), or as
 // many more as it takes to show an error beyond the limit as beyond it
-// ("+2.0042%" rather than "+2.00%"), so that figure and status agree.
+// ("+2.0042%" rather than "+2.00%"), so that figure and status agree; never
+// more than kMaxErrorDecimals.
 std::string FormatErrorPercent(Fraction error);
 
 // The error as a number of percent, the digits FormatErrorPercent shows.

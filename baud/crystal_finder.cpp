@@ -66,7 +66,7 @@ std::vector<CrystalMatch> FindCrystals(const std::vector<std::int32_t>& speeds) 
         if (!all_ok) {
             continue;
         }
-        // "ok" implies the figures exist: the crystal is positive and fits.
+        // "ok" implies the figures exist: the crystal is positive.
         CrystalMatch match{crystal, report.constant, report.speeds.front().speed,
                            *report.speeds.front().error};
         for (const SpeedFigures& f : report.speeds) {

@@ -6,9 +6,12 @@
 namespace vantorel {
 
 std::string FormatBaudReport(const BaudReport& report) {
-    std::string out = fmt::format("crystal {} Hz, constant {} (crystal / 384)\n"
-                                  "timer 1 in mode 2, SMOD 0\n",
-                                  report.crystal, report.constant);
+    std::string out =
+        fmt::format("crystal {} Hz, constant {} (crystal / 384)", report.crystal, report.constant);
+    if (!report.constant_fits_16_bits) {
+        out += fmt::format("\nthe routine divides its low 16 bits, {}", report.dividend);
+    }
+    out += "\ntimer 1 in mode 2, SMOD 0\n";
     out += fmt::format("{:>7}  {:>7}  {:<11}  {:>12}  {:>8}  {}\n", "speed", "divisor", "TH1",
                        "actual", "error", "status");
     for (const SpeedFigures& f : report.speeds) {
@@ -45,6 +48,7 @@ std::string FormatBaudReportJson(const BaudReport& report) {
     const nlohmann::ordered_json object = {{"crystal", report.crystal},
                                            {"constant", report.constant},
                                            {"constant_fits_16_bits", report.constant_fits_16_bits},
+                                           {"dividend", report.dividend},
                                            {"speeds", std::move(speeds)}};
     return object.dump(2) + "\n";
 }

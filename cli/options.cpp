@@ -34,8 +34,9 @@ constexpr std::array<OptionSpec, 8> kOptions = {{
      "For each speed the report gives the divisor, the value loaded into TH1, the "
      "actual rate, its error, and a status: ok within {limit}%, off beyond, "
      "unreachable when the divisor is 0 or above 256, and unreliable for every speed "
-     "when the constant does not fit 16 bits. LIST must be attached with =: in "
-     "--baud 11059200 the number is the CRYSTAL."},
+     "when CRYSTAL is 0 or negative. The figures are those of the routine's 16-bit "
+     "unsigned division: a constant beyond 16 bits is divided as its low 16 bits. "
+     "LIST must be attached with =: in --baud 11059200 the number is the CRYSTAL."},
     {OptionId::kCrystalsFor, '\0', "crystals-for", ValueForm::kRequiredEquals, "LIST",
      "list the standard crystals with which serinit gives every speed in LIST within "
      "{limit}%, best first",
@@ -213,8 +214,8 @@ Options:
         }
         help += R"(
 Warnings (standard error): the crystal is 0 or negative, or its constant
-(crystal / 384) does not fit the routine's 16 bits; no standard crystal
-gives all the speeds.
+(crystal / 384) does not fit the routine's 16 bits (the routine then divides
+its low 16 bits); no standard crystal gives all the speeds.
 
 Exit status: 0 success, 1 CRYSTAL is not a whole number, 2 usage error,
 3 the output could not be written, 4 --strict and a warning or a speed not ok.

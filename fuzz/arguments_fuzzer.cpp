@@ -2,6 +2,7 @@
 // words: the input is split at NUL bytes, which no program argument holds.
 #include "arguments.h"
 #include "baud_report.h"
+#include "check.h"
 #include "serinit_listing.h"
 
 #include <cstdint>
@@ -14,12 +15,7 @@
 
 namespace {
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "property failed: %s\n", what);
-        std::abort();
-    }
-}
+using vantorel::fuzz::Check;
 
 void CheckArguments(const vantorel::Arguments& args) {
     using vantorel::Action;

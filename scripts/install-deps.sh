@@ -33,6 +33,8 @@ test_packages=(
     desktop-file-utils appstream file dpkg-dev lintian man-db binutils-mingw-w64-x86-64
     # fuzzing, sanitizers, benchmarks
     clang libclang-rt-14-dev libbenchmark-dev
+    # the listing assembled and run on a simulated 8051
+    sdcc sdcc-ucsim
 )
 windows_packages=(
     cmake ninja-build python3 nlohmann-json3-dev libfmt-dev googletest

@@ -63,6 +63,10 @@ TEST(FormatErrorPercent, ShowsTheDigitsThatKeepFigureAndStatusApart) {
         SCOPED_TRACE(std::to_string(error.numerator) + "/" + std::to_string(error.denominator));
         EXPECT_EQ(vantorel::FormatErrorPercent(error), text);
     }
+    // Beyond the limit by less than kMaxErrorDecimals can show (no figure of
+    // the routine is): the places stop there rather than grow for ever.
+    EXPECT_EQ(vantorel::FormatErrorPercent({200000000000001, 10000000000000000}),
+              "+2.000000000000%");
     EXPECT_EQ(vantorel::ErrorPercentValue({307, 15318}), 2.004);
     EXPECT_EQ(vantorel::ErrorPercentValue({-1, 4000}), -0.03);
 }
@@ -97,12 +101,24 @@ TEST(ComputeBaudReport, RowsWorkedOutByHand) {
         {576144, 300, 5, "FB (-5)", "300.08", "+0.03%", SpeedStatus::kOk},
         // K = 31250, n = 13: 12000000 / 4992 = 2403.846..., +0.16%.
         {12000000, 2400, 13, "F3 (-13)", "2403.85", "+0.16%", SpeedStatus::kOk},
-        // Crystals the routine cannot serve: no figures.
-        {0, 9600, 0, "00 (0)", "-", "-", SpeedStatus::kUnreachable},
+        // No rate without a positive crystal; TH1 and the divisor still come
+        // from the bytes the listing carries.
+        {0, 9600, 0, "00 (0)", "-", "-", SpeedStatus::kUnreliable},
+        {-800, 1, 65534, "02 (-65534)", "-", "-", SpeedStatus::kUnreliable},   // K = -2
+        {-384000, 300, 215, "29 (-215)", "-", "-", SpeedStatus::kUnreliable},  // K = -1000
+        {-2147483648, 9600, 4, "FC (-4)", "-", "-", SpeedStatus::kUnreliable}, // K = -5592405
         // K = 0 with a positive crystal: figures, but nothing to divide.
         {383, 1, 0, "00 (0)", "0.00", "-99.61%", SpeedStatus::kUnreachable},
-        {33000000, 9600, 8, "F8 (-8)", "-", "-", SpeedStatus::kUnreliable}, // K = 85937
-        {-800, 1, -2, "02 (2)", "-", "-", SpeedStatus::kUnreliable},        // K = -2
+        // Constants beyond 16 bits are divided as their low 16 bits, unsigned.
+        // K = 86400 carries 20864: n = 69, 33177600 / 26496 = 1252.17.
+        {33177600, 300, 69, "BB (-69)", "1252.17", "+317.39%", SpeedStatus::kOff},
+        // K = 85937 carries 20401: n = 2, 33000000 / 768 = 42968.75.
+        {33000000, 9600, 2, "FE (-2)", "42968.75", "+347.59%", SpeedStatus::kOff},
+        // K = 65536 carries 0: every divisor is 0, a full 256-count reload.
+        {25165824, 300, 0, "00 (0)", "256.00", "-14.67%", SpeedStatus::kUnreachable},
+        // The largest crystal: K = 5592405 carries 21845, TH1 = -21845 mod 256 = AB.
+        {2147483647, 1, 21845, "AB (-21845)", "65793.00", "+6579200.39%",
+         SpeedStatus::kUnreachable},
         // The largest constant, 65535, and the largest speed.
         {25165440, 65535, 1, "FF (-1)", "65535.00", "0.00%", SpeedStatus::kOk},
     };

@@ -90,22 +90,25 @@ def _round(value: Fraction, places: int) -> Decimal:
     return (Decimal(-whole) if value < 0 else Decimal(whole)).scaleb(-places)
 
 
+def dividend(crystal: int) -> int:
+    """What the listing's "#K" and "#=K" byte operands carry: K's low 16 bits."""
+    return constant(crystal) % 65536
+
+
 def speed_figures(crystal: int, speed: int) -> dict:
-    k = constant(crystal)
-    fits = 0 <= k <= 0xFFFF
-    n = abs(k) // speed * (1 if k >= 0 else -1)
+    n = dividend(crystal) // speed  # ?div is unsigned
     th1 = (-n) & 0xFF
     counts = 256 if th1 == 0 else 256 - th1
-    if fits and crystal > 0:
+    if crystal > 0:
         actual = Fraction(crystal, 384 * counts)
         error = actual / speed - 1
     else:
         actual = error = None
-    if not fits:
+    if crystal <= 0:
         status = "unreliable"
     elif n == 0 or n > 256:
         status = "unreachable"
-    elif error is not None and abs(error) <= Fraction(2, 100):
+    elif abs(error) <= Fraction(2, 100):
         status = "ok"
     else:
         status = "off"

@@ -166,7 +166,8 @@ def warning(text: str) -> bytes:
 
 
 def constant_warning(constant: int) -> bytes:
-    return warning(f"the constant {constant} (crystal / 384) does not fit the routine's 16 bits")
+    return warning(f"the constant {constant} (crystal / 384) does not fit the routine's 16 bits: "
+                   f"its two bytes carry {constant % 65536}")
 
 
 def crystal_warning(crystal: int) -> bytes:
@@ -197,7 +198,10 @@ class WarningsAndStrict(unittest.TestCase):
              b"vantorel-cli: --strict: not ok: 19200 (off), 38400 (unreachable)\n"),
             (["--baud=300,9600", "--strict", "33000000"], 4,
              constant_warning(85937)
-             + b"vantorel-cli: --strict: not ok: 300 (unreliable), 9600 (unreliable)\n"),
+             + b"vantorel-cli: --strict: not ok: 300 (off), 9600 (off)\n"),
+            (["--baud=300", "--strict", "--", "-800"], 4,
+             crystal_warning(-800) + constant_warning(-2)
+             + b"vantorel-cli: --strict: not ok: 300 (unreliable)\n"),
             (["--baud=9600", "0"], 0, crystal_warning(0)),
             (["--crystals-for=9600,19200", "--strict"], 0, b""),
             (["--crystals-for=65535"], 0, NO_CRYSTAL_WARNING),
@@ -552,10 +556,15 @@ class BaudReport(unittest.TestCase):
                          57600: ["0", "00", "(0)", "112.50", "-99.80%", "unreachable"]},
             "12000000": {9600: ["3", "FD", "(-3)", "10416.67", "+8.51%", "off"],
                          2400: ["13", "F3", "(-13)", "2403.85", "+0.16%", "ok"]},
-            # Figures that mean nothing are shown as "-".
-            "0": {9600: ["0", "00", "(0)", "-", "-", "unreachable"]},
-            "-100": {9600: ["0", "00", "(0)", "-", "-", "unreachable"]},
-            "33000000": {9600: ["8", "F8", "(-8)", "-", "-", "unreliable"]},
+            # No rate without a positive crystal: "-".
+            "0": {9600: ["0", "00", "(0)", "-", "-", "unreliable"]},
+            "-100": {9600: ["0", "00", "(0)", "-", "-", "unreliable"]},
+            # K = -1000 is divided as 64536: 64536 / 300 = 215.
+            "-384000": {300: ["215", "29", "(-215)", "-", "-", "unreliable"]},
+            # K = 85937 is divided as its low 16 bits, 20401.
+            "33000000": {9600: ["2", "FE", "(-2)", "42968.75", "+347.59%", "off"]},
+            # K = 86400 is divided as 20864: 20864 / 300 = 69, TH1 = BB.
+            "33177600": {300: ["69", "BB", "(-69)", "1252.17", "+317.39%", "off"]},
         }
         for crystal, expected in cases.items():
             r = run("--baud", crystal)
@@ -602,16 +611,18 @@ class BaudReport(unittest.TestCase):
         for crystal, stderr in [("33000000", constant_warning(85937)),
                                 ("-800", crystal_warning(-800) + constant_warning(-2))]:
             with self.subTest(crystal=crystal):
-                r = run("--baud", crystal)
+                r = run("--baud", "--", crystal)
                 self.assertEqual((r.returncode, r.stderr), (0, stderr))
-                self.assertTrue(all(f[-1] == "unreliable"
-                                    for f in report_rows(r.stdout).values()))
+                self.assertEqual({speed: f[-1] for speed, f in report_rows(r.stdout).items()},
+                                 {speed: model.speed_figures(int(crystal), speed)["status"]
+                                  for speed in report_rows(r.stdout)})
 
     def test_json_shape_and_figures(self):
         r = run("--baud=9600,19200,300", "--json", "11059200")
         self.assertEqual(r.returncode, 0, r.stderr)
         report = json.loads(r.stdout)
-        self.assertEqual(list(report), ["crystal", "constant", "constant_fits_16_bits", "speeds"])
+        self.assertEqual(list(report), ["crystal", "constant", "constant_fits_16_bits", "dividend",
+                                        "speeds"])
         self.assertEqual(report["crystal"], 11059200)
         self.assertEqual(report["constant"], 28800)
         self.assertIs(report["constant_fits_16_bits"], True)
@@ -621,8 +632,8 @@ class BaudReport(unittest.TestCase):
                              ["speed", "divisor", "th1", "actual", "error_percent", "status"])
         self.assertEqual(report["speeds"][1]["th1"], 255)
         self.assertEqual(report["speeds"][1]["error_percent"], 50.0)
-        for crystal in ["0", "33000000"]:
-            report = json.loads(run("--baud=9600", "--json", crystal).stdout)
+        for crystal in ["0", "-384000"]:
+            report = json.loads(run("--baud=9600", "--json", "--", crystal).stdout)
             self.assertIsNone(report["speeds"][0]["actual"])
             self.assertIsNone(report["speeds"][0]["error_percent"])
 
@@ -640,6 +651,7 @@ class BaudReport(unittest.TestCase):
             report = json.loads(r.stdout)
             self.assertEqual(report["constant"], model.constant(crystal))
             self.assertEqual(report["constant_fits_16_bits"], 0 <= model.constant(crystal) <= 65535)
+            self.assertEqual(report["dividend"], model.dividend(crystal))
             for got, speed in zip(report["speeds"], speeds):
                 want = model.speed_figures(crystal, speed)
                 with self.subTest(crystal=crystal, speed=speed):
