@@ -1,6 +1,7 @@
 // Writes the parts of vantorel-cli's manual page and bash completion that
 // come from its option table, so that neither can drift from the parser:
-//   vantorel-cli-docs man TEMPLATE OUTPUT         fills @SYNOPSIS@ and @OPTIONS@
+//   vantorel-cli-docs man TEMPLATE OUTPUT         fills @PROJECT_VERSION@,
+//                                                 @SYNOPSIS@ and @OPTIONS@
 //   vantorel-cli-docs completion TEMPLATE OUTPUT  fills @OPTION_WORDS@,
 //                                                 @FILE_OPTIONS@, @LIST_OPTIONS@
 #include "options.h"
@@ -209,8 +210,9 @@ int main(int argc, char** argv) {
     std::string text = buffer.str();
     bool filled = false;
     if (kind == "man") {
-        filled =
-            Fill(text, "@SYNOPSIS@\n", Synopsis()) && Fill(text, "@OPTIONS@\n", OptionsSection());
+        filled = Fill(text, "@PROJECT_VERSION@", VANTOREL_VERSION) &&
+                 Fill(text, "@SYNOPSIS@\n", Synopsis()) &&
+                 Fill(text, "@OPTIONS@\n", OptionsSection());
     } else if (kind == "completion") {
         filled = Fill(text, "@OPTION_WORDS@", OptionWords()) &&
                  Fill(text, "@FILE_OPTIONS@", CasePattern(true)) &&

@@ -5,7 +5,7 @@ set(CPACK_PACKAGE_NAME vantorel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vantorel")
 set(CPACK_PACKAGE_CONTACT "Vantorel developers <developers@vantorel.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "serinit listing generator for 8051 Micro-C51 firmware")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
     "Type the board's crystal frequency and get the 19-line assembly source of the
 Micro-C51 library's serial set-up routine serinit with its crystal constant

@@ -58,8 +58,9 @@ wine "$build_dir/tests/windows/window_test.exe" --gtest_filter='WindowTest.TabOr
 ctest --test-dir "$build_dir" --output-on-failure --timeout 600 -j "$(nproc)"
 
 (cd "$build_dir" && cpack -G "ZIP;NSIS" >/dev/null)
-zip="$build_dir/vantorel-1.0.0.0-win64.zip"
-installer="$build_dir/vantorel-1.0.0.0-win64.exe"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+zip="$build_dir/vantorel-$version-win64.zip"
+installer="$build_dir/vantorel-$version-win64.exe"
 [[ -f $zip && -f $installer ]] || { echo "cpack did not write $zip and $installer" >&2; exit 1; }
 
 echo "== the installer, installed silently"
