@@ -108,6 +108,12 @@ std::string ShownFolder(const std::filesystem::path& target) {
     return std::string(folder.begin(), folder.end());
 }
 
+// What a replaced file keeps of its attributes; read-only files are
+// refused before, and the rest describe the file's place, not the user's
+// choice.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 // Owns the temporary file until it has been moved into place.
 class TemporaryFile {
 public:
@@ -161,6 +167,28 @@ public:
         }
         if (!::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) {
             ThrowLastError();
+        }
+        // The user's attributes go onto the new file before it takes the
+        // old one's place, so that no reader sees it without them (wine's
+        // ReplaceFileW does not carry them over); the archive bit says the
+        // contents changed, as Windows sets it on every write.
+        const DWORD attributes = ::GetFileAttributesW(target.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKeptAttributes) != 0 &&
+            !::SetFileAttributesW(name_.c_str(),
+                                  (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE)) {
+            ThrowLastError();
+        }
+        // ReplaceFileW gives the new file the old one's security, creation
+        // time and streams as well; a new file, or a file system where it
+        // cannot do that, gets a plain move instead. On failure it leaves
+        // the new file under its temporary name (and the old one in place,
+        // or gone when it could not be moved back), so the move still puts
+        // the new text in place.
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            ::ReplaceFileW(target.c_str(), name_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                           nullptr, nullptr)) {
+            committed_ = true;
+            return;
         }
         if (!::MoveFileExW(name_.c_str(), target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -13,12 +13,15 @@ namespace {
 constexpr std::array<OptionSpec, 8> kOptions = {{
     {OptionId::kOutput, 'o', "output", ValueForm::kWordOrEquals, "FILE",
      "write to FILE instead of standard output (- is standard output). A file is "
-     "replaced atomically and keeps its mode and owner; other hard links to it keep "
-     "the old text. A symbolic link is followed and stays a link; a device or FIFO is "
-     "written into, not replaced.",
+     "replaced atomically and keeps its mode and owner (on Windows its hidden and "
+     "system attributes and its security); other hard links to it keep the old text. "
+     "A symbolic link is followed and stays a link; a device or FIFO is written into, "
+     "not replaced.",
      "The new text is written to a new file beside FILE and renamed over it, so that "
      "readers see the old or the new contents, never part of them, and a failure "
-     "leaves the old file as it was. A file the user may not write (its mode or "
+     "leaves the old file as it was. On Windows ReplaceFileW puts it in place, which "
+     "keeps the old file's security, creation time and streams, and the hidden and "
+     "system attributes are carried over. A file the user may not write (its mode or "
      "owner, or on Windows its read-only attribute) is refused with exit status 3 "
      "and left as it was; when the folder is the cause, the message names it. "
      "/dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are written into that "

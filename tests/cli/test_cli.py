@@ -517,6 +517,35 @@ class Output(unittest.TestCase):
         self.assertEqual(self.target.read_bytes(), b"old contents\n")
         self.assertEqual(self.entries(), ["serinit.asm"])
 
+    @unittest.skipUnless(WINDOWS, "Windows file attributes")
+    def test_a_replaced_file_keeps_its_attributes(self):
+        # Set and read by Windows' own attrib, under the same launcher.
+        def attributes():
+            r = subprocess.run([*LAUNCHER, "cmd", "/c", "attrib", self.target.name],
+                               cwd=self.folder, capture_output=True, timeout=120)
+            line = r.stdout.decode(errors="replace")
+            return line[:line.index(":\\") - 1]  # the columns before the drive
+
+        for flags in (["+h"], ["+s"]):
+            with self.subTest(flags=flags):
+                self.target.write_bytes(b"old contents\n")
+                subprocess.run([*LAUNCHER, "cmd", "/c", "attrib", *flags, self.target.name],
+                               cwd=self.folder, capture_output=True, timeout=120, check=True)
+                before = attributes()
+                self.assertIn(flags[0][1].upper(), before)
+                r = run("-o", str(self.target), "768")
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                self.assertEqual(self.target.read_bytes(), listing_bytes(768))
+                self.assertEqual(attributes(), before)
+                self.assertEqual(self.entries(), ["serinit.asm"])
+                subprocess.run([*LAUNCHER, "cmd", "/c", "attrib", "-h", "-s", self.target.name],
+                               cwd=self.folder, capture_output=True, timeout=120)
+        # A new file gets the plain attributes.
+        self.target.unlink()
+        r = run("-o", str(self.target), "768")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertNotIn("H", attributes())
+
     @posix_only
     def test_standard_output_that_cannot_be_written(self):
         with open("/dev/full", "wb") as full:
