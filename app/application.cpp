@@ -33,7 +33,7 @@ QString TApplication::Title() const {
 }
 
 TMainFrm& TApplication::CreateForm() {
-    main_form_ = std::make_unique<TMainFrm>();
+    main_form_ = std::make_unique<TMainFrm>(*this);
     MainFrm = main_form_.get();
     return *main_form_;
 }

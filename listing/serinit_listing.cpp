@@ -184,6 +184,17 @@ std::string ConversionFailureMessage(std::string_view text) {
     return message;
 }
 
+std::string MessageWithFullStop(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+        message += '.';
+    }
+    return message;
+}
+
+std::string ConversionFailureSentence(std::string_view text) {
+    return MessageWithFullStop(ConversionFailureMessage(text));
+}
+
 std::optional<std::int32_t> TryParseCrystalText(std::string_view text) noexcept {
     std::int32_t value = 0;
     if (!TryParse(text, value)) {

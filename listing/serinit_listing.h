@@ -134,6 +134,15 @@ std::optional<std::int32_t> TryParseCrystalText(std::string_view text) noexcept;
 // "'<text>' is not a valid integer value", the text quoted exactly.
 std::string ConversionFailureMessage(std::string_view text);
 
+// A message as the error display shows it: with a full stop appended when
+// it is not empty and its last byte sorts after "." (UTF-8 text: every
+// non-ASCII character ends in a byte above 0x7F and so gets one).
+std::string MessageWithFullStop(std::string message);
+
+// The conversion failure for `text` as every front end shows it: the
+// message with the error display's full stop.
+std::string ConversionFailureSentence(std::string_view text);
+
 // The divisor of the crystal frequency in serinit: 12 oscillator periods per
 // machine cycle times 32, timer 1's baud-rate divisor.
 inline constexpr std::int32_t kCrystalDivisor = 384;

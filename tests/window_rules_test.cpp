@@ -37,6 +37,18 @@ TEST(KeyFilter, KeepsDigitsAndBackspaceOnlyAndCalculatesOnCarriageReturn) {
         SCOPED_TRACE(static_cast<unsigned long long>(c.key));
         EXPECT_EQ(wr::RunsCalculate(c.key), c.calculates);
         EXPECT_EQ(wr::FilteredKey(c.key), c.kept);
+        // The whole key press, with a Calculate that succeeds and one that
+        // fails: only carriage return calls it, and either way the field
+        // gets what the filter kept.
+        for (const bool succeeds : {true, false}) {
+            int calls = 0;
+            const char32_t kept = wr::KeyPress(c.key, [&] {
+                ++calls;
+                return succeeds;
+            });
+            EXPECT_EQ(calls, c.calculates ? 1 : 0);
+            EXPECT_EQ(kept, c.kept);
+        }
     }
 }
 
@@ -64,17 +76,6 @@ TEST(ErrorText, FullStopOnlyAfterACharacterThatSortsAfterIt) {
 }
 
 TEST(ErrorText, EscapedFailureGetsTheFullStopRule) {
-    const std::string crystal("1\0"
-                              "2",
-                              3);
-    try {
-        vantorel::ParseCrystalText(crystal);
-        FAIL() << "no failure";
-    } catch (...) {
-        // The whole conversion message, NUL included.
-        EXPECT_EQ(wr::EscapedFailureText(std::current_exception()),
-                  "'" + crystal + "' is not a valid integer value.");
-    }
     EXPECT_EQ(wr::EscapedFailureText(std::make_exception_ptr(std::runtime_error("disk full"))),
               "disk full.");
     EXPECT_EQ(wr::EscapedFailureText(std::make_exception_ptr(std::runtime_error("done."))),
@@ -145,14 +146,31 @@ TEST(Design, TheWindowAndItsControls) {
         EXPECT_EQ(c.tab_order, expected[i].tab_order);
         EXPECT_EQ(c.max_length, expected[i].max_length);
         EXPECT_EQ(c.hint.empty(), c.name != "Serinit_ASM_LST");
-        EXPECT_EQ(wr::ControlIndex(c.name), i);
+        EXPECT_EQ(wr::Index(c.id), i);
+        EXPECT_EQ(c.colors.has_value(), c.name == "Serinit_ASM_LST");
+        EXPECT_EQ(c.font, c.name == "Serinit_ASM_LST" ? &wr::kListFont : &wr::kWindowFont);
     }
-    EXPECT_EQ(wr::kControls[wr::ControlIndex("Serinit_ASM_LST")].hint,
-              "ไฟล์ serinit.asm จะต้องมีข้อมูลดังใน Listbox นี้");
-    EXPECT_EQ(wr::kControls[wr::ControlIndex("Label1")].labels, "Crystal_Edit");
-    EXPECT_EQ(wr::ControlIndex("nothing"), wr::kControls.size());
-    const std::array<std::size_t, 4> tabs = {1, 2, 3, 4};
+    const auto& list = wr::Design(wr::ControlId::Serinit_ASM_LST);
+    EXPECT_EQ(list.hint, "ไฟล์ serinit.asm จะต้องมีข้อมูลดังใน Listbox นี้");
+    EXPECT_EQ(list.hint_font, &wr::kHintFont);
+    // Navy on white.
+    EXPECT_EQ(list.colors->text, (wr::Color{0x00, 0x00, 0x80}));
+    EXPECT_EQ(list.colors->background, (wr::Color{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(wr::Design(wr::ControlId::Label1).labels, wr::ControlId::Crystal_Edit);
+    EXPECT_EQ(wr::Design(wr::ControlId::CalBtn).command, wr::Command::Calculate);
+    EXPECT_EQ(wr::Design(wr::ControlId::ExitBtn).command, wr::Command::Exit);
+    EXPECT_EQ(wr::kInitialFocus, wr::ControlId::Crystal_Edit);
+    using enum wr::ControlId;
+    const std::array<wr::ControlId, 4> tabs = {Crystal_Edit, CalBtn, Serinit_ASM_LST, ExitBtn};
     EXPECT_EQ(wr::TabOrder(), tabs);
+    // The design's own families: first on Windows, second after the
+    // installed stand-in elsewhere.
+    EXPECT_EQ(wr::kWindowFont.on_windows.front(), "MS Sans Serif");
+    EXPECT_EQ(wr::kWindowFont.elsewhere[1], "MS Sans Serif");
+    EXPECT_EQ(wr::kListFont.on_windows.front(), "Courier New");
+    EXPECT_EQ(wr::kListFont.elsewhere[1], "Courier New");
+    EXPECT_TRUE(wr::kListFont.fixed_pitch);
+    EXPECT_EQ(wr::kHintFont.pixels, 12);
 }
 
 TEST(Layout, ScaleFollowsDotsPerInchAndTallerTextAndNeverShrinks) {
@@ -196,6 +214,9 @@ TEST(Layout, EveryControlLiesInsideTheClientAreaAtEveryScale) {
 }
 
 TEST(Layout, AcceleratorsComeFromTheCaptions) {
+    EXPECT_EQ(wr::AcceleratorCommand(U'c'), wr::Command::Calculate);
+    EXPECT_EQ(wr::AcceleratorCommand(U'X'), wr::Command::Exit);
+    EXPECT_EQ(wr::AcceleratorCommand(U'r'), wr::Command::None);
     EXPECT_EQ(wr::AcceleratorKey("&Calculate"), 'c');
     EXPECT_EQ(wr::AcceleratorKey("E&xit"), 'x');
     EXPECT_EQ(wr::AcceleratorKey("Crystal frequency  [Hz] :"), 0);

@@ -40,32 +40,16 @@ QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A design font's families in the order this window tries them: the first
-// stand-in, which this program's package installs, then the design's own
-// family, then the other stand-ins. Qt is given only the first installed
-// family of each list (see InstalledFamily).
-template <std::size_t N>
-QStringList StandInsFirst(const std::array<std::string_view, N>& families) {
-    static_assert(N >= 2);
-    QStringList list = {Text(families[1]), Text(families[0])};
-    for (std::size_t i = 2; i < N; ++i) {
-        list << Text(families[i]);
+QStringList Families(std::span<const std::string_view> families) {
+    QStringList list;
+    for (const std::string_view family : families) {
+        list << Text(family);
     }
     return list;
 }
 
-// The application's error box; without a running TApplication (which a
-// window on its own may lack), the text goes to Qt's message log.
-window_rules::ErrorDisplay* ApplicationErrors() {
-    return dynamic_cast<window_rules::ErrorDisplay*>(QCoreApplication::instance());
-}
-
-void ShowErrorBox(const std::string& text) {
-    if (auto* errors = ApplicationErrors()) {
-        errors->ShowErrorBox(text);
-    } else {
-        qCritical("%s", text.c_str());
-    }
+QColor ToQColor(const window_rules::Color& c) {
+    return {c.red, c.green, c.blue};
 }
 
 bool IsControlCode(QChar c) {
@@ -164,10 +148,10 @@ QString InstalledFamily(const QStringList& families) {
     return families.front();
 }
 
-QFont DesignFont(const QString& family, QFont::StyleHint hint, int pixelSize) {
+QFont DesignFont(const QString& family, const window_rules::FontDesign& design, int pixelSize) {
     QFont font;
     font.setFamily(family);
-    font.setStyleHint(hint);
+    font.setStyleHint(design.fixed_pitch ? QFont::TypeWriter : QFont::SansSerif);
     font.setPixelSize(pixelSize);
     return font;
 }
@@ -178,10 +162,19 @@ QRect ToQRect(const window_rules::Rect& r) {
 
 } // namespace
 
-TMainFrm::TMainFrm(QWidget* parent)
-    : QWidget(parent),
-      window_family_(InstalledFamily(StandInsFirst(window_rules::kWindowFontFamilies))),
-      list_family_(InstalledFamily(StandInsFirst(window_rules::kListFontFamilies))) {
+TMainFrm::TMainFrm(window_rules::ErrorDisplay& errors, QWidget* parent)
+    : QWidget(parent), errors_(errors) {
+    // Each design font's family is looked up once, however many controls
+    // use it.
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        const auto same_font = [&](const window_rules::ControlDesign& c) {
+            return c.font == kControls[i].font;
+        };
+        const auto first = std::find_if(kControls.begin(), kControls.end(), same_font);
+        families_[i] = first->id == kControls[i].id
+                           ? InstalledFamily(Families(kControls[i].font->elsewhere))
+                           : families_[window_rules::Index(first->id)];
+    }
     // The fonts are set before the controls exist, so that each control lays
     // out its text once, in the design's font.
     static std::once_flag accessible_factory;
@@ -194,19 +187,25 @@ TMainFrm::TMainFrm(QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
 
-    QPalette list_palette = Serinit_ASM_LST->palette();
-    list_palette.setColor(QPalette::Base, Qt::white);
-    list_palette.setColor(QPalette::Text, QColor(0x00, 0x00, 0x80)); // navy
-    Serinit_ASM_LST->setPalette(list_palette);
-
-    Crystal_Edit->installEventFilter(this);
-    Serinit_ASM_LST->installEventFilter(this);
-    CalBtn->installEventFilter(this);
-    ExitBtn->installEventFilter(this);
-    connect(CalBtn, &QPushButton::clicked, this,
-            [this] { RunHandler([this] { CalBtnClick(CalBtn); }); });
-    connect(ExitBtn, &QPushButton::clicked, this,
-            [this] { RunHandler([this] { ExitBtnClick(ExitBtn); }); });
+    for (const window_rules::ControlDesign& design : kControls) {
+        QWidget* control = Control(design.id);
+        if (design.colors) {
+            QPalette palette = control->palette();
+            palette.setColor(QPalette::Base, ToQColor(design.colors->background));
+            palette.setColor(QPalette::Text, ToQColor(design.colors->text));
+            control->setPalette(palette);
+        }
+        if (design.kind != ControlKind::Label) {
+            control->installEventFilter(this);
+        }
+        if (design.command != window_rules::Command::None) {
+            connect(static_cast<QPushButton*>(control), &QPushButton::clicked, this,
+                    [this, command = design.command, control] {
+                        window_rules::RunHandler(
+                            errors_, [&] { window_rules::RunCommand(*this, command, control); });
+                    });
+        }
+    }
 
     ApplyTextHeightRule(logicalDpiY());
     move(kDesignPosition);
@@ -259,38 +258,21 @@ void TMainFrm::CreateControls() {
         }
         controls_[i] = control;
     }
-    for (std::size_t i = 0; i < kControls.size(); ++i) {
-        if (!kControls[i].labels.empty()) {
-            static_cast<QLabel*>(controls_[i])
-                ->setBuddy(controls_[window_rules::ControlIndex(kControls[i].labels)]);
+    for (const window_rules::ControlDesign& design : kControls) {
+        if (design.labels) {
+            static_cast<QLabel*>(Control(design.id))->setBuddy(Control(*design.labels));
         }
     }
     const auto order = window_rules::TabOrder();
     for (std::size_t k = 1; k < order.size(); ++k) {
-        QWidget::setTabOrder(controls_[order[k - 1]], controls_[order[k]]);
+        QWidget::setTabOrder(Control(order[k - 1]), Control(order[k]));
     }
-    const auto control = [this](std::string_view name) {
-        return controls_[window_rules::ControlIndex(name)];
-    };
-    Label1 = static_cast<QLabel*>(control("Label1"));
-    Crystal_Edit = static_cast<QLineEdit*>(control("Crystal_Edit"));
-    CalBtn = static_cast<QPushButton*>(control("CalBtn"));
-    Serinit_ASM_LST = static_cast<QListWidget*>(control("Serinit_ASM_LST"));
-    ExitBtn = static_cast<QPushButton*>(control("ExitBtn"));
-}
-
-template <typename Handler> bool TMainFrm::RunHandler(Handler&& handler) noexcept {
-    try {
-        std::forward<Handler>(handler)();
-        return true;
-    } catch (...) {
-        if (auto* errors = ApplicationErrors()) {
-            errors->ShowFailure(std::current_exception());
-        } else {
-            qCritical("A failure escaped an event handler");
-        }
-        return false;
-    }
+    using window_rules::ControlId;
+    Label1 = static_cast<QLabel*>(Control(ControlId::Label1));
+    Crystal_Edit = static_cast<QLineEdit*>(Control(ControlId::Crystal_Edit));
+    CalBtn = static_cast<QPushButton*>(Control(ControlId::CalBtn));
+    Serinit_ASM_LST = static_cast<QListWidget*>(Control(ControlId::Serinit_ASM_LST));
+    ExitBtn = static_cast<QPushButton*>(Control(ControlId::ExitBtn));
 }
 
 void TMainFrm::CalBtnClick(QObject* /*Sender*/) {
@@ -300,7 +282,7 @@ void TMainFrm::CalBtnClick(QObject* /*Sender*/) {
 bool TMainFrm::Calculate() {
     auto result = window_rules::Calculate(Crystal_Edit->text().toStdString());
     if (const auto* error = std::get_if<window_rules::ErrorBoxText>(&result)) {
-        ShowErrorBox(error->text);
+        errors_.ShowErrorBox(error->text);
         return false;
     }
     const SerinitListing& listing = std::get<SerinitListing>(result);
@@ -324,11 +306,7 @@ bool TMainFrm::Calculate() {
 }
 
 void TMainFrm::Crystal_EditKeyPress(QObject* /*Sender*/, char16_t& Key) {
-    if (window_rules::RunsCalculate(Key) && !Calculate()) {
-        Key = 0; // a failed calculation leaves before the character is judged
-        return;
-    }
-    Key = static_cast<char16_t>(window_rules::FilteredKey(Key));
+    Key = static_cast<char16_t>(window_rules::KeyPress(Key, [this] { return Calculate(); }));
 }
 
 void TMainFrm::ExitBtnClick(QObject* /*Sender*/) {
@@ -340,10 +318,14 @@ void TMainFrm::ExitBtnClick(QObject* /*Sender*/) {
 QFont TMainFrm::ApplyFonts(qreal logical_dpi_y) {
     // The design's 11-pixel fonts, scaled by the screen's dots per inch.
     const int pixels = window_rules::FontPixels(logical_dpi_y);
-    const QFont window_font = DesignFont(window_family_, QFont::SansSerif, pixels);
+    // The window's font is the first control's; a control with a font of
+    // its own gets that.
+    const QFont window_font = DesignFont(families_[0], *kControls[0].font, pixels);
     setFont(window_font);
-    if (Serinit_ASM_LST != nullptr) {
-        Serinit_ASM_LST->setFont(DesignFont(list_family_, QFont::TypeWriter, pixels));
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (controls_[i] != nullptr && kControls[i].font != kControls[0].font) {
+            controls_[i]->setFont(DesignFont(families_[i], *kControls[i].font, pixels));
+        }
     }
     return window_font;
 }
@@ -360,7 +342,7 @@ void TMainFrm::ApplyTextHeightRule(qreal logical_dpi_y) {
 
 bool TMainFrm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
-        Crystal_Edit->setFocus(Qt::ActiveWindowFocusReason);
+        Control(window_rules::kInitialFocus)->setFocus(Qt::ActiveWindowFocusReason);
     }
     return QWidget::event(event);
 }
@@ -388,7 +370,7 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
         // Typing into the field is the key filter's handler: the whole of
         // it runs through the boundary, and a failure drops the event.
         bool filtered = true;
-        RunHandler([&] {
+        window_rules::RunHandler(errors_, [&] {
             if (key_press) {
                 filtered = FilterKeyPress(static_cast<QKeyEvent*>(event));
             } else {

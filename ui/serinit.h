@@ -24,7 +24,9 @@ class TMainFrm : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TMainFrm(QWidget* parent = nullptr);
+    // Creates the window and its controls, hidden. Failures go to `errors`,
+    // which must outlive the window.
+    explicit TMainFrm(window_rules::ErrorDisplay& errors, QWidget* parent = nullptr);
     ~TMainFrm() override;
 
     QLabel* Label1 = nullptr;
@@ -64,23 +66,22 @@ private:
     QFont ApplyFonts(qreal logical_dpi_y);
     // Calculate's work; false when it showed the error box instead.
     bool Calculate();
-    // The window's one boundary: every handler that Qt calls runs through
-    // it. Qt's frames must never be unwound by an exception, so whatever
-    // escapes the handler stops here and goes to the application's error
-    // box. Returns true when the handler finished normally.
-    template <typename Handler> bool RunHandler(Handler&& handler) noexcept;
     bool FilterKeyPress(QKeyEvent* event);
     void FilterInputMethod(QInputMethodEvent* event);
     // Runs the key filter over `typed`, one character after another as the
     // keyboard would type them; returns the characters it kept.
     QString JudgeTypedText(const QString& typed);
 
+    QWidget* Control(window_rules::ControlId id) const noexcept {
+        return controls_[window_rules::Index(id)];
+    }
+
+    window_rules::ErrorDisplay& errors_;
     // The controls in the design table's order.
     std::array<QWidget*, window_rules::kControls.size()> controls_{};
-    // The installed families the window's and the list's fonts use, chosen
-    // once: every later font change only rescales them.
-    QString window_family_;
-    QString list_family_;
+    // The installed family of each control's design font, chosen once:
+    // every later font change only rescales it.
+    std::array<QString, window_rules::kControls.size()> families_;
     QStringList shown_lines_; // the lines of the last listing shown
     double scale_ = 1.0;
 };

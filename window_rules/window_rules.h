@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 // The main window as data and rules, independent of the toolkit that draws
@@ -30,12 +35,41 @@ inline constexpr int kDesignFontPixels = 11;
 inline constexpr int kDesignDpi = 96;
 inline constexpr int kDesignTextHeight = 14;
 
-// The design's fonts: the family it names, then stand-ins that fit the same
-// rectangles where that family is missing.
-inline constexpr std::array<std::string_view, 3> kWindowFontFamilies = {
+// A font of the design: the families a window tries, in order, and the
+// pixel height at the design's 96 dpi. On Windows the design's own family
+// comes first; elsewhere the stand-in that the package installs does, so
+// that every machine gets the same metrics, and an empty list there leaves
+// the toolkit's own font.
+struct FontDesign {
+    std::span<const std::string_view> on_windows;
+    std::span<const std::string_view> elsewhere;
+    int pixels = kDesignFontPixels;
+    bool fixed_pitch = false; // the listing's columns must line up
+};
+
+inline constexpr std::array<std::string_view, 3> kWindowFamiliesOnWindows = {
     "MS Sans Serif", "Liberation Sans Narrow", "Arial Narrow"};
-inline constexpr std::array<std::string_view, 3> kListFontFamilies = {
-    "Courier New", "Liberation Mono", "DejaVu Sans Mono"};
+inline constexpr std::array<std::string_view, 3> kWindowFamiliesElsewhere = {
+    "Liberation Sans Narrow", "MS Sans Serif", "Arial Narrow"};
+// Asked for by name with a fixed pitch, Courier New comes out as a
+// fixed-pitch stand-in where Windows lacks it.
+inline constexpr std::array<std::string_view, 1> kListFamiliesOnWindows = {"Courier New"};
+inline constexpr std::array<std::string_view, 3> kListFamiliesElsewhere = {
+    "Liberation Mono", "Courier New", "DejaVu Sans Mono"};
+// Fonts that hold the hint's Thai glyphs: Windows' own, then the Thai fonts
+// of Linux systems running wine. Elsewhere the tooltip's own font finds them.
+inline constexpr std::array<std::string_view, 9> kHintFamiliesOnWindows = {
+    "Tahoma",  "Leelawadee UI", "Microsoft Sans Serif", "Loma", "Garuda", "Waree", "Norasi",
+    "Kinnari", "Sawasdee"};
+
+// The window's font: the label, the field and the buttons.
+inline constexpr FontDesign kWindowFont = {kWindowFamiliesOnWindows, kWindowFamiliesElsewhere};
+// The list's own font, so that the listing's columns line up.
+inline constexpr FontDesign kListFont = {kListFamiliesOnWindows, kListFamiliesElsewhere,
+                                         kDesignFontPixels, true};
+// The hint's: tooltips get the 12-pixel message font on Windows, the size
+// the Thai marks need to stay legible.
+inline constexpr FontDesign kHintFont = {kHintFamiliesOnWindows, {}, 12};
 
 struct Rect {
     int left = 0;
@@ -43,6 +77,19 @@ struct Rect {
     int width = 0;
     int height = 0;
     friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Color {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+// A control's own colours, where it does not take the system's.
+struct Colors {
+    Color text;
+    Color background;
 };
 
 // The window's place on screen and its client area, as designed at 96 dpi.
@@ -53,46 +100,137 @@ inline constexpr int kClientHeight = 275;
 
 enum class ControlKind { Label, Edit, Button, List };
 
+// The controls by their design names; each value is the control's position
+// in kControls.
+enum class ControlId : std::size_t { Label1, Crystal_Edit, CalBtn, Serinit_ASM_LST, ExitBtn };
+
+// What pressing a button does.
+enum class Command { None, Calculate, Exit };
+
 struct ControlDesign {
+    ControlId id;
     std::string_view name;
     ControlKind kind;
     Rect rect;
     std::string_view caption; // "&" marks the accelerator
     int tab_order;            // -1: takes no focus
     int max_length;           // characters the control takes; 0: no limit
-    std::string_view hint;    // shown while the mouse rests on the control
-    std::string_view labels;  // the control this one names, for assistive technology
+    const FontDesign* font;
+    std::string_view hint;           // shown while the mouse rests on the control
+    const FontDesign* hint_font;     // null: the control has no hint
+    std::optional<ControlId> labels; // the control this one names, for assistive technology
+    Command command;                 // a button's action
+    std::optional<Colors> colors;    // empty: the system's
 };
+
+inline constexpr Colors kListColors = {{0x00, 0x00, 0x80}, {0xFF, 0xFF, 0xFF}}; // navy on white
 
 // The controls in creation order.
 inline constexpr std::array<ControlDesign, 5> kControls = {{
-    {"Label1",
+    {ControlId::Label1,
+     "Label1",
      ControlKind::Label,
      {8, 16, 112, 14},
      "Crystal frequency  [Hz] :",
      -1,
      0,
+     &kWindowFont,
      "",
-     "Crystal_Edit"},
-    {"Crystal_Edit", ControlKind::Edit, {128, 16, 113, 22}, "", 0, 8, "", ""},
-    {"CalBtn", ControlKind::Button, {256, 16, 73, 25}, "&Calculate", 1, 0, "", ""},
-    {"Serinit_ASM_LST", ControlKind::List, {8, 56, 401, 201}, "", 2, 0, kListHint, ""},
-    {"ExitBtn", ControlKind::Button, {336, 16, 73, 25}, "E&xit", 3, 0, "", ""},
+     nullptr,
+     ControlId::Crystal_Edit,
+     Command::None,
+     std::nullopt},
+    {ControlId::Crystal_Edit,
+     "Crystal_Edit",
+     ControlKind::Edit,
+     {128, 16, 113, 22},
+     "",
+     0,
+     8,
+     &kWindowFont,
+     "",
+     nullptr,
+     std::nullopt,
+     Command::None,
+     std::nullopt},
+    {ControlId::CalBtn,
+     "CalBtn",
+     ControlKind::Button,
+     {256, 16, 73, 25},
+     "&Calculate",
+     1,
+     0,
+     &kWindowFont,
+     "",
+     nullptr,
+     std::nullopt,
+     Command::Calculate,
+     std::nullopt},
+    {ControlId::Serinit_ASM_LST,
+     "Serinit_ASM_LST",
+     ControlKind::List,
+     {8, 56, 401, 201},
+     "",
+     2,
+     0,
+     &kListFont,
+     kListHint,
+     &kHintFont,
+     std::nullopt,
+     Command::None,
+     kListColors},
+    {ControlId::ExitBtn,
+     "ExitBtn",
+     ControlKind::Button,
+     {336, 16, 73, 25},
+     "E&xit",
+     3,
+     0,
+     &kWindowFont,
+     "",
+     nullptr,
+     std::nullopt,
+     Command::Exit,
+     std::nullopt},
 }};
 
-// The position in kControls of the control called `name`; kControls.size()
-// for none.
-constexpr std::size_t ControlIndex(std::string_view name) noexcept {
-    for (std::size_t i = 0; i < kControls.size(); ++i) {
-        if (kControls[i].name == name) {
-            return i;
-        }
-    }
-    return kControls.size();
+// The control that has the focus when the window becomes active.
+inline constexpr ControlId kInitialFocus = ControlId::Crystal_Edit;
+
+constexpr std::size_t Index(ControlId id) noexcept {
+    return static_cast<std::size_t>(id);
 }
 
-// The positions in kControls of the controls that take focus, in tab order.
-std::array<std::size_t, 4> TabOrder() noexcept;
+// The design of the control `id`.
+constexpr const ControlDesign& Design(ControlId id) noexcept {
+    return kControls[Index(id)];
+}
+
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kControls.size(); ++i) {
+            if (Index(kControls[i].id) != i) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "kControls must be in ControlId order");
+
+// How many controls take the focus.
+inline constexpr std::size_t kTabStops = static_cast<std::size_t>(std::count_if(
+    kControls.begin(), kControls.end(), [](const ControlDesign& c) { return c.tab_order >= 0; }));
+
+// The controls that take the focus, in tab order.
+constexpr std::array<ControlId, kTabStops> TabOrder() noexcept {
+    std::array<ControlId, kTabStops> order{};
+    for (const ControlDesign& c : kControls) {
+        if (c.tab_order >= 0) {
+            order[static_cast<std::size_t>(c.tab_order)] = c.id;
+        }
+    }
+    return order;
+}
 
 // The accelerator letter of a caption, lower case: the letter after its
 // "&" ("&Calculate" gives 'c'), or 0 when it has none.
@@ -103,6 +241,36 @@ constexpr char AcceleratorKey(std::string_view caption) noexcept {
     }
     const char c = caption[amp + 1];
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Runs the handler of `form` (a window with the design's handlers) that a
+// button's `command` names, as pressed by `sender`.
+template <typename Form, typename Sender>
+void RunCommand(Form& form, Command command, Sender sender) {
+    switch (command) {
+    case Command::Calculate:
+        form.CalBtnClick(sender);
+        break;
+    case Command::Exit:
+        form.ExitBtnClick(sender);
+        break;
+    case Command::None:
+        break;
+    }
+}
+
+// The command of the button whose caption's accelerator is `typed` (either
+// case), or Command::None.
+constexpr Command AcceleratorCommand(char32_t typed) noexcept {
+    for (const ControlDesign& c : kControls) {
+        const char key = AcceleratorKey(c.caption);
+        if (c.kind == ControlKind::Button && key != 0 &&
+            (typed == static_cast<char32_t>(key) ||
+             typed == static_cast<char32_t>(key - 'a' + 'A'))) {
+            return c.command;
+        }
+    }
+    return Command::None;
 }
 
 // ---- Scaling -----------------------------------------------------------------
@@ -148,6 +316,18 @@ constexpr char32_t FilteredKey(char32_t key) noexcept {
     return digit || key == 8 ? key : 0;
 }
 
+// The crystal field's key press as both windows run it, for one typed
+// character: carriage return runs `calculate` (which returns false when it
+// showed the error box instead of a listing) before the character is
+// judged, and a failed calculation drops the character; otherwise the
+// character the field receives is FilteredKey's.
+template <typename CalculateFn> char32_t KeyPress(char32_t key, CalculateFn&& calculate) {
+    if (RunsCalculate(key) && !std::forward<CalculateFn>(calculate)()) {
+        return 0;
+    }
+    return FilteredKey(key);
+}
+
 // ---- Calculate and the error box ---------------------------------------------
 
 // The error box's exact text.
@@ -162,14 +342,15 @@ struct ErrorBoxText {
 // an exception; only std::bad_alloc is thrown.
 std::variant<SerinitListing, ErrorBoxText> Calculate(std::string_view crystal_text);
 
-// The error box's text: `message` with a full stop appended when it is not
-// empty and its last byte sorts after "." (UTF-8 text: every non-ASCII
-// character ends in a byte above 0x7F and so gets one).
-std::string MessageWithFullStop(std::string message);
+// The error box's text for a message (vantorel::MessageWithFullStop).
+using vantorel::MessageWithFullStop;
 
 // The error box's text for a failure that escaped an event handler: its
 // message with the full-stop rule ("Unknown failure." when it has none).
 std::string EscapedFailureText(const std::exception_ptr& failure);
+
+// The error box's text when the list cannot take the listing's lines.
+inline constexpr std::string_view kListFullText = "Not enough memory to show the listing.";
 
 // The application's one error box: each window shows every failure there.
 class ErrorDisplay {
@@ -185,5 +366,19 @@ public:
 protected:
     ~ErrorDisplay() = default;
 };
+
+// A window's one boundary: every handler that the toolkit calls runs
+// through it. No exception may unwind through the toolkit's frames, so
+// whatever escapes `handler` stops here and goes to `errors`. Returns true
+// when the handler finished normally.
+template <typename Handler> bool RunHandler(ErrorDisplay& errors, Handler&& handler) noexcept {
+    try {
+        std::forward<Handler>(handler)();
+        return true;
+    } catch (...) {
+        errors.ShowFailure(std::current_exception());
+        return false;
+    }
+}
 
 } // namespace vantorel::window_rules

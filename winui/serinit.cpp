@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <commctrl.h>
-#include <new>
 #include <stdexcept>
 #include <variant>
 #include <vector>
@@ -25,8 +24,10 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIP
 constexpr DWORD kWindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW;
 constexpr int kFirstControlId = 100; // clear of IDOK and IDCANCEL
 constexpr UINT_PTR kEditSubclassId = 1;
-constexpr COLORREF kNavy = RGB(0x00, 0x00, 0x80);
-constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
+
+COLORREF ToColorRef(const window_rules::Color& c) {
+    return RGB(c.red, c.green, c.blue);
+}
 
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
     WNDCLASSEXW wc{};
@@ -136,17 +137,15 @@ void TMainFrm::CreateControls(HINSTANCE instance) {
     }
     const auto order = window_rules::TabOrder();
     for (std::size_t k = 1; k < order.size(); ++k) {
-        ::SetWindowPos(controls_[order[k]], controls_[order[k - 1]], 0, 0, 0, 0,
+        ::SetWindowPos(Control(order[k]), Control(order[k - 1]), 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
-    const auto control = [this](std::string_view name) {
-        return controls_[window_rules::ControlIndex(name)];
-    };
-    Label1 = control("Label1");
-    Crystal_Edit = control("Crystal_Edit");
-    CalBtn = control("CalBtn");
-    Serinit_ASM_LST = control("Serinit_ASM_LST");
-    ExitBtn = control("ExitBtn");
+    using window_rules::ControlId;
+    Label1 = Control(ControlId::Label1);
+    Crystal_Edit = Control(ControlId::Crystal_Edit);
+    CalBtn = Control(ControlId::CalBtn);
+    Serinit_ASM_LST = Control(ControlId::Serinit_ASM_LST);
+    ExitBtn = Control(ControlId::ExitBtn);
     ::SetWindowSubclass(Crystal_Edit, &TMainFrm::EditProc, kEditSubclassId,
                         reinterpret_cast<DWORD_PTR>(this));
 }
@@ -203,21 +202,11 @@ bool TMainFrm::PreTranslateMessage(MSG& msg) {
     if (msg.message == WM_SYSCHAR && (msg.hwnd == window_ || ::IsChild(window_, msg.hwnd))) {
         // The dialog manager would press the button with a simulated click,
         // which also takes the focus out of the crystal field.
-        const auto typed = static_cast<wchar_t>(msg.wParam);
-        for (std::size_t i = 0; i < kControls.size(); ++i) {
-            const char key = window_rules::AcceleratorKey(kControls[i].caption);
-            const bool match = key != 0 && (typed == static_cast<wchar_t>(key) ||
-                                            typed == static_cast<wchar_t>(key - 'a' + 'A'));
-            if (kControls[i].kind == ControlKind::Button && match) {
-                RunHandler([&] {
-                    if (controls_[i] == CalBtn) {
-                        CalBtnClick(CalBtn);
-                    } else {
-                        ExitBtnClick(ExitBtn);
-                    }
-                });
-                return true;
-            }
+        const window_rules::Command command =
+            window_rules::AcceleratorCommand(static_cast<char32_t>(msg.wParam));
+        if (command != window_rules::Command::None) {
+            RunHandler([&] { window_rules::RunCommand(*this, command, msg.hwnd); });
+            return true;
         }
     }
     return ::IsDialogMessageW(window_, &msg) != FALSE;
@@ -255,17 +244,14 @@ bool TMainFrm::Calculate() {
     if (!complete) {
         // Part of a listing is worse than none.
         ::SendMessageW(Serinit_ASM_LST, LB_RESETCONTENT, 0, 0);
-        throw std::bad_alloc();
+        errors_.ShowErrorBox(std::string(window_rules::kListFullText));
+        return false;
     }
     return true;
 }
 
 void TMainFrm::Crystal_EditKeyPress(HWND /*Sender*/, wchar_t& Key) {
-    if (window_rules::RunsCalculate(Key) && !Calculate()) {
-        Key = 0; // a failed calculation leaves before the character is judged
-        return;
-    }
-    Key = static_cast<wchar_t>(window_rules::FilteredKey(Key));
+    Key = static_cast<wchar_t>(window_rules::KeyPress(Key, [this] { return Calculate(); }));
 }
 
 void TMainFrm::ExitBtnClick(HWND /*Sender*/) {
@@ -294,18 +280,22 @@ LRESULT TMainFrm::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
         HandleCommand(LOWORD(w_param), HIWORD(w_param), reinterpret_cast<HWND>(l_param));
         return 0;
     case WM_ACTIVATE:
-        // The crystal field takes the focus whenever the window becomes active.
+        // The design's first control takes the focus whenever the window
+        // becomes active.
         if (LOWORD(w_param) != WA_INACTIVE) {
-            ::SetFocus(Crystal_Edit);
+            ::SetFocus(Control(window_rules::kInitialFocus));
             return 0;
         }
         break;
     case WM_CTLCOLORLISTBOX:
-        if (reinterpret_cast<HWND>(l_param) == Serinit_ASM_LST) {
-            const auto dc = reinterpret_cast<HDC>(w_param);
-            ::SetTextColor(dc, kNavy);
-            ::SetBkColor(dc, kWhite);
-            return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
+        for (const window_rules::ControlDesign& design : kControls) {
+            if (design.colors && reinterpret_cast<HWND>(l_param) == Control(design.id)) {
+                const auto dc = reinterpret_cast<HDC>(w_param);
+                ::SetTextColor(dc, ToColorRef(design.colors->text));
+                ::SetBkColor(dc, ToColorRef(design.colors->background));
+                ::SetDCBrushColor(dc, ToColorRef(design.colors->background));
+                return reinterpret_cast<LRESULT>(::GetStockObject(DC_BRUSH));
+            }
         }
         break;
     case WM_CTLCOLORSTATIC: {
@@ -340,11 +330,18 @@ LRESULT TMainFrm::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
 }
 
 void TMainFrm::HandleCommand(WORD id, WORD code, HWND control) {
+    // The design's button that `window` is, or null.
+    const auto button = [this](HWND window) -> const window_rules::ControlDesign* {
+        for (const window_rules::ControlDesign& design : kControls) {
+            if (design.command != window_rules::Command::None && Control(design.id) == window) {
+                return &design;
+            }
+        }
+        return nullptr;
+    };
     if (control != nullptr && code == BN_CLICKED) {
-        if (control == CalBtn) {
-            CalBtnClick(CalBtn);
-        } else if (control == ExitBtn) {
-            ExitBtnClick(ExitBtn);
+        if (const auto* design = button(control)) {
+            window_rules::RunCommand(*this, design->command, control);
         }
         return;
     }
@@ -353,7 +350,7 @@ void TMainFrm::HandleCommand(WORD id, WORD code, HWND control) {
     // focused button, as Space does, and Escape does nothing.
     if (id == IDOK) {
         HWND focus = ::GetFocus();
-        if (focus == CalBtn || focus == ExitBtn) {
+        if (button(focus) != nullptr) {
             ::SendMessageW(focus, BM_CLICK, 0, 0);
         }
     }

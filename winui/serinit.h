@@ -5,9 +5,9 @@
 #include "window_rules.h"
 
 #include <array>
-#include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 #include <windows.h>
 
 namespace vantorel {
@@ -90,19 +90,22 @@ private:
     void ChooseHintFont(UINT dpi);
     // Calculate's work; false when it showed the error box instead.
     bool Calculate();
-    // The window's one boundary: the window procedure, the field's subclass
-    // and the accelerators run every handler through it. No exception may
-    // unwind through the system's frames, so whatever escapes a handler
-    // stops here and goes to the error box. Returns true when the handler
-    // finished normally.
-    template <typename Handler> bool RunHandler(Handler&& handler) noexcept;
+    // The window's one boundary (window_rules::RunHandler): the window
+    // procedure, the field's subclass and the accelerators run every
+    // handler through it.
+    template <typename Handler> bool RunHandler(Handler&& handler) noexcept {
+        return window_rules::RunHandler(errors_, std::forward<Handler>(handler));
+    }
+    HWND Control(window_rules::ControlId id) const noexcept {
+        return controls_[window_rules::Index(id)];
+    }
 
     window_rules::ErrorDisplay& errors_;
     HWND window_ = nullptr;
     HWND hint_ = nullptr;
     std::array<HWND, window_rules::kControls.size()> controls_{};
     FontHandle window_font_;
-    FontHandle list_font_;
+    std::vector<FontHandle> own_fonts_; // of the controls with a font of their own
     FontHandle hint_font_;
     std::wstring window_face_;
     std::wstring hint_family_;
@@ -111,15 +114,5 @@ private:
 
 // The one main window, set while the application owns it; null otherwise.
 extern TMainFrm* MainFrm;
-
-template <typename Handler> bool TMainFrm::RunHandler(Handler&& handler) noexcept {
-    try {
-        std::forward<Handler>(handler)();
-        return true;
-    } catch (...) {
-        errors_.ShowFailure(std::current_exception());
-        return false;
-    }
-}
 
 } // namespace vantorel

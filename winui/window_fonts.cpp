@@ -3,7 +3,7 @@
 #include "serinit.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <vector>
 
 namespace vantorel {
@@ -11,28 +11,27 @@ namespace {
 
 using window_rules::kControls;
 
-// Tooltips get the 12-pixel message font at 96 dpi on Windows; the hint's
-// Thai marks need that size to stay legible.
-constexpr int kHintFontPixels = 12;
-
-// Fonts that may hold the hint's Thai glyphs, in order of preference:
-// Windows' own first, then the Thai fonts of Linux systems running wine.
-const std::array<std::wstring, 9> kHintFontCandidates = {
-    L"Tahoma",  L"Leelawadee UI", L"Microsoft Sans Serif", L"Loma", L"Garuda", L"Waree", L"Norasi",
-    L"Kinnari", L"Sawasdee"};
-
-template <std::size_t N>
-std::array<std::wstring, N> Families(const std::array<std::string_view, N>& families) {
-    std::array<std::wstring, N> wide;
-    std::transform(families.begin(), families.end(), wide.begin(), Widen);
+std::vector<std::wstring> Families(const window_rules::FontDesign& design) {
+    std::vector<std::wstring> wide;
+    std::transform(design.on_windows.begin(), design.on_windows.end(), std::back_inserter(wide),
+                   Widen);
     return wide;
+}
+
+// A font of `design` `pixels` high, of `family`: a fixed pitch keeps a
+// stand-in for a missing family fixed-pitch too.
+FontHandle MakeDesignFont(const window_rules::FontDesign& design, int pixels,
+                          const std::wstring& family) {
+    return design.fixed_pitch ? MakeFont(pixels, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, family)
+                              : MakeFont(pixels, DEFAULT_CHARSET, DEFAULT_PITCH | FF_SWISS, family);
 }
 
 } // namespace
 
 double TMainFrm::ApplyFonts(UINT dpi) {
     const int pixels = window_rules::FontPixels(static_cast<double>(dpi));
-    const auto& label = kControls[window_rules::ControlIndex("Label1")];
+    const auto& label = window_rules::Design(window_rules::ControlId::Label1);
+    const window_rules::FontDesign& window_design = *label.font;
     const std::wstring caption = Widen(label.caption);
 
     // The design's scale with the font selected in `dc`.
@@ -46,10 +45,8 @@ double TMainFrm::ApplyFonts(UINT dpi) {
     // a missing design font would push the caption's end out of sight. When
     // none fits, the first is kept.
     ChosenFont window = FirstAcceptedFont(
-        window_, Families(window_rules::kWindowFontFamilies),
-        [pixels](const std::wstring& family) {
-            return MakeFont(pixels, DEFAULT_CHARSET, DEFAULT_PITCH | FF_SWISS, family);
-        },
+        window_, Families(window_design),
+        [&](const std::wstring& family) { return MakeDesignFont(window_design, pixels, family); },
         [&](HDC dc) {
             const window_rules::Rect box = window_rules::Scaled(label.rect, scale_with(dc));
             RECT needed{0, 0, box.width, 0};
@@ -63,30 +60,35 @@ double TMainFrm::ApplyFonts(UINT dpi) {
         scale = scale_with(dc.get());
     }
 
-    // Asked for by name alone, Courier New may come out proportional where
-    // it is not installed; the pitch makes the stand-in fixed-pitch too.
-    FontHandle list_font = MakeFont(pixels, ANSI_CHARSET, FIXED_PITCH | FF_MODERN,
-                                    Widen(window_rules::kListFontFamilies.front()));
-
-    const std::size_t list = window_rules::ControlIndex("Serinit_ASM_LST");
+    // A control with a font of its own gets its design's first family.
+    std::vector<FontHandle> own_fonts;
     for (std::size_t i = 0; i < kControls.size(); ++i) {
-        const HFONT font = i == list ? list_font.get() : window.font.get();
+        HFONT font = window.font.get();
+        if (kControls[i].font != &window_design) {
+            own_fonts.push_back(MakeDesignFont(*kControls[i].font, pixels,
+                                               Widen(kControls[i].font->on_windows.front())));
+            font = own_fonts.back().get();
+        }
         ::SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
     window_font_ = std::move(window.font);
     window_face_ = std::move(window.face);
-    list_font_ = std::move(list_font);
+    own_fonts_ = std::move(own_fonts);
     return scale;
 }
 
 void TMainFrm::ChooseHintFont(UINT dpi) {
-    const std::wstring hint = Widen(window_rules::kListHint);
-    const int pixels = ::MulDiv(kHintFontPixels, static_cast<int>(dpi), window_rules::kDesignDpi);
+    const auto hinted = std::find_if(kControls.begin(), kControls.end(),
+                                     [](const auto& c) { return c.hint_font != nullptr; });
+    if (hinted == kControls.end()) {
+        return;
+    }
+    const window_rules::FontDesign& design = *hinted->hint_font;
+    const std::wstring hint = Widen(hinted->hint);
+    const int pixels = ::MulDiv(design.pixels, static_cast<int>(dpi), window_rules::kDesignDpi);
     ChosenFont chosen = FirstAcceptedFont(
-        window_, kHintFontCandidates,
-        [pixels](const std::wstring& family) {
-            return MakeFont(pixels, DEFAULT_CHARSET, DEFAULT_PITCH | FF_SWISS, family);
-        },
+        window_, Families(design),
+        [&](const std::wstring& family) { return MakeDesignFont(design, pixels, family); },
         [&hint](HDC dc) {
             // The glyphs decide, whatever font the name was mapped to.
             std::vector<WORD> glyphs(hint.size());

@@ -3,6 +3,7 @@
 // through Qt's event dispatch, and every modal box is closed from a timer.
 #include "application.h"
 #include "serinit.h"
+#include "window_cases.h"
 #include "window_rules.h"
 
 #include <QAccessible>
@@ -154,7 +155,8 @@ private slots:
             QCOMPARE(control->toolTip(), Text(design.hint));
             if (auto* label = qobject_cast<QLabel*>(control)) {
                 QCOMPARE(label->text(), Text(design.caption));
-                QCOMPARE(label->buddy(), Find<QWidget>(std::string(design.labels).c_str()));
+                QCOMPARE(label->buddy(),
+                         Find<QWidget>(std::string(wr::Design(*design.labels).name).c_str()));
             } else if (auto* button = qobject_cast<QPushButton*>(control)) {
                 QCOMPARE(button->text(), Text(design.caption));
             } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
@@ -183,10 +185,10 @@ private slots:
 
     void tabOrderFollowsTheDesign() {
         const auto order = wr::TabOrder();
-        QWidget* first = Find<QWidget>(std::string(wr::kControls[order[0]].name).c_str());
+        QWidget* first = Find<QWidget>(std::string(wr::Design(order[0]).name).c_str());
         first->setFocus();
         for (std::size_t k = 1; k <= order.size(); ++k) {
-            const auto& next = wr::kControls[order[k % order.size()]];
+            const auto& next = wr::Design(order[k % order.size()]);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), Text(next.name));
         }
@@ -316,6 +318,55 @@ private slots:
         SendKey(Edit(), key, Qt::KeyboardModifiers(modifiers), text);
         QCOMPARE(Edit()->text(), expected);
         QCOMPARE(List()->count(), 0);
+    }
+
+    // The behaviour both windows share (window_cases.h), typed through Qt.
+    void sharedBehaviour_data() {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < vantorel::window_cases::kCases.size(); ++i) {
+            QTest::newRow(std::string(vantorel::window_cases::kCases[i].name).c_str())
+                << static_cast<int>(i);
+        }
+    }
+
+    void sharedBehaviour() {
+        QFETCH(int, index);
+        using vantorel::window_cases::Finish;
+        const auto& c = vantorel::window_cases::kCases[static_cast<std::size_t>(index)];
+        Edit()->setText(Text(c.pasted));
+        Edit()->setFocus();
+        BoxSeen seen;
+        {
+            MessageBoxCloser closer;
+            for (const QChar ch : Text(c.typed)) {
+                if (ch == QLatin1Char('\r')) {
+                    QTest::keyClick(Edit(), Qt::Key_Return);
+                } else if (ch == QLatin1Char('\b')) {
+                    QTest::keyClick(Edit(), Qt::Key_Backspace);
+                } else if (ch.unicode() < 0x80) {
+                    QTest::keyClicks(Edit(), QString(ch));
+                } else {
+                    // QTest types Latin-1 only; a Thai key as X11 delivers it.
+                    SendKey(Edit(), Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                }
+            }
+            if (c.finish == Finish::kCalBtn) {
+                QTest::mouseClick(CalBtn(), Qt::LeftButton);
+            } else if (c.finish == Finish::kAltC) {
+                QTest::keyClick(Edit(), Qt::Key_C, Qt::AltModifier);
+            }
+            seen = closer.Seen();
+        }
+        QCOMPARE(Edit()->text(), Text(c.field));
+        QCOMPARE(seen.seen, !c.error.empty());
+        QCOMPARE(seen.text, Text(c.error));
+        if (c.constant.empty()) {
+            QCOMPARE(List()->count(), 0);
+        } else {
+            QTRY_COMPARE(List()->count(), 19); // a shortcut may arrive a moment later
+            QCOMPARE(List()->item(9)->text(),
+                     QStringLiteral("             MOV     A,#") + Text(c.constant));
+        }
     }
 
     void cursorKeysStillMove() {

@@ -5,11 +5,13 @@
 #include "list_lines.h"
 #include "serinit.h"
 #include "win32_application.h"
+#include "window_cases.h"
 #include "window_rules.h"
 
 #include <commctrl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -260,6 +262,57 @@ TEST_F(WindowTest, EnterPressesOnlyTheFocusedButtonAndEscapeDoesNothing) {
     EXPECT_EQ(Press(frm_->ExitBtn, WM_KEYDOWN, VK_RETURN), 0);
 }
 
+namespace vantorel::window_cases {
+// A case by its name in test output.
+void PrintTo(const WindowCase& c, std::ostream* out) {
+    *out << c.name;
+}
+} // namespace vantorel::window_cases
+
+// The behaviour both windows share (window_cases.h), typed through the
+// window's messages.
+class SharedBehaviour : public WindowTest,
+                        public ::testing::WithParamInterface<vantorel::window_cases::WindowCase> {};
+
+TEST_P(SharedBehaviour, AsTheTableSays) {
+    using vantorel::window_cases::Finish;
+    const auto& c = GetParam();
+    Paste(Widen(c.pasted));
+    BoxSeen seen;
+    {
+        BoxCloser closer;
+        Type(Widen(c.typed));
+        if (c.finish == Finish::kCalBtn) {
+            Click(frm_->CalBtn);
+        } else if (c.finish == Finish::kAltC) {
+            EXPECT_EQ(Press(frm_->Crystal_Edit, WM_SYSCHAR, L'c'), -1);
+        }
+        seen = closer.Seen();
+    }
+    EXPECT_EQ(Text(frm_->Crystal_Edit), Widen(c.field));
+    EXPECT_EQ(seen.count, c.error.empty() ? 0 : 1);
+    EXPECT_EQ(seen.text, Widen(c.error));
+    const std::vector<std::wstring> lines = ListLines(frm_->Serinit_ASM_LST);
+    if (c.constant.empty()) {
+        EXPECT_TRUE(lines.empty());
+    } else {
+        ASSERT_EQ(lines.size(), 19U);
+        EXPECT_EQ(lines[9], L"             MOV     A,#" + Widen(c.constant));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowCases, SharedBehaviour,
+                         ::testing::ValuesIn(vantorel::window_cases::kCases), [](const auto& test) {
+                             std::string name;
+                             for (const char ch : test.param.name) {
+                                 const bool alnum = (ch >= 'a' && ch <= 'z') ||
+                                                    (ch >= 'A' && ch <= 'Z') ||
+                                                    (ch >= '0' && ch <= '9');
+                                 name += alnum ? ch : '_';
+                             }
+                             return name;
+                         });
+
 TEST_F(WindowTest, AcceleratorsCalculateAndExit) {
     Type(L"384");
     EXPECT_EQ(Press(frm_->Crystal_Edit, WM_SYSCHAR, L'c'), -1);
@@ -290,7 +343,7 @@ TEST_F(WindowTest, TabOrderAndFocusOnActivation) {
     const auto order = wr::TabOrder();
     for (std::size_t k = 1; k <= order.size(); ++k) {
         Press(::GetFocus(), WM_KEYDOWN, VK_TAB);
-        EXPECT_EQ(::GetFocus(), fields[order[k % order.size()]]) << k;
+        EXPECT_EQ(::GetFocus(), fields[wr::Index(order[k % order.size()])]) << k;
     }
 }
 
