@@ -46,6 +46,10 @@ std::span<const std::int32_t> StandardCrystals() {
     return kStandardCrystals;
 }
 
+bool IsStandardCrystal(std::int32_t crystal) {
+    return std::binary_search(kStandardCrystals.begin(), kStandardCrystals.end(), crystal);
+}
+
 std::vector<CrystalMatch> FindCrystals(const std::vector<std::int32_t>& speeds) {
     if (speeds.empty()) {
         throw std::invalid_argument("FindCrystals: no speed given");

@@ -21,6 +21,9 @@ struct CrystalMatch {
 // largest whose constant still fits the routine's 16 bits.
 std::span<const std::int32_t> StandardCrystals();
 
+// Whether `crystal` is one of StandardCrystals().
+bool IsStandardCrystal(std::int32_t crystal);
+
 // The standard crystals whose baud report (ComputeBaudReport) shows every
 // one of `speeds` as "ok", best first: the smallest worst error, compared
 // exactly, then the lower frequency. Throws std::invalid_argument when

@@ -1,5 +1,7 @@
 #include "report_text.h"
 
+#include "sentences.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -79,8 +81,8 @@ std::string FinderTitle(const std::vector<std::int32_t>& speeds) {
 std::string FormatCrystalMatches(const std::vector<std::int32_t>& speeds,
                                  const std::vector<CrystalMatch>& matches) {
     std::string out =
-        FinderTitle(speeds) + fmt::format("within {}, best first; timer 1 in mode 2, SMOD 0\n",
-                                          FormatErrorPercent({kOkLimitPercent, 100}).substr(1));
+        FinderTitle(speeds) +
+        fmt::format("within {}, best first; timer 1 in mode 2, SMOD 0\n", OkLimitText());
     if (matches.empty()) {
         out += "none\n";
         return out;

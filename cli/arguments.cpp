@@ -2,6 +2,7 @@
 
 #include "baud_report.h"
 #include "options.h"
+#include "sentences.h"
 #include "serinit_listing.h"
 
 #include <algorithm>
@@ -190,20 +191,13 @@ private:
     }
 
     bool ReadSpeeds(std::string_view list, std::string_view option) {
-        while (true) {
-            const std::size_t comma = list.find(',');
-            const std::string_view item = list.substr(0, comma);
-            const std::optional<std::int32_t> value = ParseSpeed(item);
-            if (!value) {
-                return Fail("invalid speed " + Quoted(item) + " in " + std::string(option) + ": " +
-                            std::string(kSpeedRule) + ", separated by commas");
-            }
-            args_.speeds.push_back(*value);
-            if (comma == std::string_view::npos) {
-                return true;
-            }
-            list.remove_prefix(comma + 1);
+        SpeedListReading reading = ReadSpeedList(list, kCommaList);
+        if (reading.refused) {
+            return Fail("invalid speed " + Quoted(*reading.refused) + " in " + std::string(option) +
+                        ": " + std::string(kSpeedRule) + ", separated by commas");
         }
+        args_.speeds = std::move(reading.speeds);
+        return true;
     }
 
     bool CheckCombination() {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,29 +19,30 @@ using vantorel::BuildSerinitListing;
 using vantorel::EConvertError;
 using vantorel::ParseCrystalText;
 
-// The fixed lines as the routine's source has them; lines 10 and 11 are
-// prefixes of the constant text.
-constexpr std::array<std::string_view, 19> kExpected = {
-    "*",
-    "* Filename Serinit.ASM",
-    "* Set up the serial port: serinit(speed)",
-    "*",
-    "serinit      MOV     R0,#-5",
-    "             LCALL   ?auto0",
-    "             MOV     ?R3,[R0]",
-    "             INC     R0",
-    "             MOV     ?R4,[R0]",
-    "             MOV     A,#",
-    "             MOV     B,#=",
-    "             LCALL   ?div",
-    "             LCALL   ?neg",
-    "             MOV     TMOD,#%00100000",
-    "             MOV     TH1,A",
-    "             MOV     TL1,A",
-    "             MOV     TCON,#%01001001",
-    "             MOV     SCON,#%01010010",
-    "             RET",
-};
+// The lines of the golden listing for 11059200 Hz, with lines 10 and 11
+// cut before the constant 28800: the fixed lines, and prefixes of the two
+// that carry the constant.
+const std::array<std::string, 19>& Expected() {
+    static const std::array<std::string, 19> lines = [] {
+        std::array<std::string, 19> read;
+        std::ifstream golden(VANTOREL_GOLDEN_DIR "/serinit_11059200.asm", std::ios::binary);
+        for (std::string& line : read) {
+            if (!std::getline(golden, line)) {
+                std::fprintf(stderr, "cannot read 19 lines of the golden listing\n");
+                std::abort();
+            }
+        }
+        for (std::string& line : {std::ref(read[9]), std::ref(read[10])}) {
+            if (!line.ends_with("28800")) {
+                std::fprintf(stderr, "the golden listing's constant is not 28800\n");
+                std::abort();
+            }
+            line.resize(line.size() - 5);
+        }
+        return read;
+    }();
+    return lines;
+}
 
 [[noreturn]] void Fail(const char* what, std::string_view text) {
     std::fprintf(stderr, "property violated: %s; text (%zu bytes): '%.*s'\n", what, text.size(),
@@ -101,8 +104,8 @@ void CheckText(std::string_view text) {
         Fail("listing is not 19 lines", text);
     }
     const std::string constant = ExpectedConstant(*first.value);
-    for (std::size_t i = 0; i < kExpected.size(); ++i) {
-        std::string expected(kExpected[i]);
+    for (std::size_t i = 0; i < Expected().size(); ++i) {
+        std::string expected(Expected()[i]);
         if (i == 9 || i == 10) {
             expected += constant;
         }

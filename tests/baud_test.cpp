@@ -4,9 +4,11 @@
 #include "baud_report.h"
 #include "crystal_finder.h"
 #include "report_text.h"
+#include "sentences.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -232,3 +234,56 @@ TEST(ReportText, EveryLineFitsEightyColumns) {
 }
 
 } // namespace
+
+TEST(ReadSpeedList, TheCommandLinesCommasAndATypedFieldsBlanks) {
+    struct Case {
+        std::string text;
+        const vantorel::SpeedListSyntax* syntax;
+        std::vector<std::int32_t> speeds; // read before the refused word, if any
+        std::optional<std::string> refused;
+    };
+    const auto* comma = &vantorel::kCommaList;
+    const auto* typed = &vantorel::kTypedList;
+    const std::vector<Case> cases = {
+        {"9600,19200", comma, {9600, 19200}, std::nullopt},
+        {"9600,,19200", comma, {9600}, ""}, // every comma separates two speeds
+        {",9600", comma, {}, ""},
+        {"9600,", comma, {9600}, ""},
+        {"9600 19200", comma, {}, "9600 19200"},
+        {"9600,,19200", typed, {9600, 19200}, std::nullopt}, // runs count as one
+        {"  9600 \t19200 ,", typed, {9600, 19200}, std::nullopt},
+        {"", typed, {}, std::nullopt},
+        {" , ", typed, {}, std::nullopt},
+        {"1 96OO 2", typed, {1}, "96OO"},
+        {"65535 65536", typed, {65535}, "65536"},
+        {"0", typed, {}, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.text + "'");
+        const vantorel::SpeedListReading reading = vantorel::ReadSpeedList(c.text, *c.syntax);
+        EXPECT_EQ(reading.speeds, c.speeds);
+        EXPECT_EQ(reading.refused, c.refused);
+    }
+    EXPECT_EQ(vantorel::SpeedRefusedSentence("96OO"),
+              "'96OO' is no speed: speeds are whole numbers from 1 to 65535.");
+    EXPECT_EQ(vantorel::AscendingSpeeds({19200, 300, 19200, 9600}),
+              (std::vector<std::int32_t>{300, 9600, 19200}));
+}
+
+TEST(Sentences, WhatTheFrontEndsSay) {
+    EXPECT_EQ(vantorel::OkLimitText(), "2.00%");
+    EXPECT_EQ(vantorel::NoStandardCrystalWarning(),
+              "no standard crystal gives every speed within 2%");
+    EXPECT_EQ(vantorel::ConstantSentence(11059200),
+              "Crystal 11059200 Hz: constant 28800 (crystal / 384) in lines 10 and 11.");
+    EXPECT_EQ(vantorel::ReportCaption(-800), "Crystal -800 Hz, constant -2: the common speeds");
+    EXPECT_EQ(vantorel::FinderCaption({9600, 19200}),
+              "Standard crystals for 9600, 19200 baud, best first");
+    EXPECT_EQ(vantorel::FinderCaption({}), "Standard crystals for the speeds you choose");
+    EXPECT_EQ(vantorel::FinderCountSentence(0),
+              "none: no standard crystal gives every speed within 2.00%.");
+    EXPECT_EQ(vantorel::FinderCountSentence(1), "1 crystal gives every speed within 2.00%.");
+    EXPECT_EQ(vantorel::FinderCountSentence(6), "6 crystals give every speed within 2.00%.");
+    EXPECT_TRUE(vantorel::IsStandardCrystal(11059200));
+    EXPECT_FALSE(vantorel::IsStandardCrystal(11059201));
+}

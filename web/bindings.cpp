@@ -8,8 +8,8 @@
 // what made the page slower to start than a static one.
 #include "baud_report.h"
 #include "crystal_finder.h"
+#include "sentences.h"
 #include "serinit_listing.h"
-#include "window_rules.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,10 +121,37 @@ const char* Answer(Json& json) {
     return output.c_str();
 }
 
+// The chart's mark for a status, beside its error.
+std::string_view StatusMark(vantorel::SpeedStatus status) {
+    switch (status) {
+    case vantorel::SpeedStatus::kOk:
+        return "\u2713";
+    case vantorel::SpeedStatus::kOff:
+        return "\u2717";
+    case vantorel::SpeedStatus::kUnreachable:
+        return "\u2205";
+    case vantorel::SpeedStatus::kUnreliable:
+        break;
+    }
+    return "!";
+}
+
+// The page's own sentences, by the name page.js places them under.
+constexpr std::pair<std::string_view, std::string_view> kPageTexts[] = {
+    {"prompt", "Type your board's crystal frequency in hertz, for example 11059200."},
+    {"unreadable", "Vantorel could not read this text."},
+    {"warning", "Warning: "},
+    {"yours", " (yours)"},
+    {"copiedLf", "Copied the 19 lines (LF line ends)."},
+    {"copiedCrlf", "Copied the 19 lines (CR LF line ends)."},
+    {"notCopied", "Could not copy."},
+    {"savedLf", "Saved serinit.asm (LF line ends)."},
+    {"savedCrlf", "Saved serinit.asm (CR LF line ends)."},
+};
+
 void ChartRow(Json& json, std::int32_t crystal) {
     const vantorel::BaudReport report =
         vantorel::ComputeBaudReport(crystal, vantorel::DefaultSpeeds());
-    const auto standard = vantorel::StandardCrystals();
     json.Open('{')
         .Key("crystal")
         .Number(crystal)
@@ -132,7 +160,7 @@ void ChartRow(Json& json, std::int32_t crystal) {
         .Key("constant")
         .Number(report.constant)
         .Key("standard")
-        .Bool(std::binary_search(standard.begin(), standard.end(), crystal))
+        .Bool(vantorel::IsStandardCrystal(crystal))
         .Key("cells")
         .Open('[');
     for (const vantorel::SpeedFigures& f : report.speeds) {
@@ -146,32 +174,6 @@ void ChartRow(Json& json, std::int32_t crystal) {
             .Close('}');
     }
     json.Close(']').Close('}');
-}
-
-// Speeds separated by commas or blanks: the speeds, or the first word that
-// is none.
-struct SpeedList {
-    std::vector<std::int32_t> speeds;
-    std::optional<std::string_view> refused;
-};
-
-SpeedList ReadSpeeds(std::string_view text) {
-    SpeedList list;
-    while (true) {
-        const std::size_t start = text.find_first_not_of(", \t");
-        if (start == std::string_view::npos) {
-            return list;
-        }
-        text.remove_prefix(start);
-        const std::string_view word = text.substr(0, text.find_first_of(", \t"));
-        text.remove_prefix(word.size());
-        const std::optional<std::int32_t> speed = vantorel::ParseSpeed(word);
-        if (!speed) {
-            list.refused = word;
-            return list;
-        }
-        list.speeds.push_back(*speed);
-    }
 }
 
 } // namespace
@@ -190,18 +192,18 @@ EMSCRIPTEN_KEEPALIVE std::size_t vantorel_output_size() {
 }
 
 // The input as a crystal text, and all that the page shows for it:
-// {ok: true, crystal, constant, listing, warnings, report: [{speed,
-// divisor, th1, actual, error, status}], chartRow} or {ok: false, message}
-// with the error box's text. The listing ends its lines with CR LF when
-// `crlf` is not 0. chartRow is the crystal's own row of the chart when it
-// is no standard crystal and the routine serves it, else null.
+// {ok: true, crystal, constant, status, listing, warnings, reportCaption,
+// report: [{speed, divisor, th1, actual, error, status}], chartRow} or
+// {ok: false, message} with the error box's text. The listing ends its
+// lines with CR LF when `crlf` is not 0. chartRow is the crystal's own row
+// of the chart when it is no standard crystal and the routine serves it,
+// else null.
 EMSCRIPTEN_KEEPALIVE const char* vantorel_calculate(int crlf) {
     Json json;
     json.Open('{');
     const std::optional<std::int32_t> crystal = vantorel::TryParseCrystalText(input);
     if (!crystal) {
-        json.Key("ok").Bool(false).Key("message").Text(
-            vantorel::window_rules::MessageWithFullStop(vantorel::ConversionFailureMessage(input)));
+        json.Key("ok").Bool(false).Key("message").Text(vantorel::ConversionFailureSentence(input));
         return Answer(json.Close('}'));
     }
     const std::vector<std::string> warnings = vantorel::CrystalWarnings(*crystal);
@@ -211,10 +213,14 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_calculate(int crlf) {
         .Number(*crystal)
         .Key("constant")
         .Number(vantorel::CrystalConstant(*crystal))
+        .Key("status")
+        .Text(vantorel::ConstantSentence(*crystal))
         .Key("listing")
         .Text(vantorel::SerinitListingFor(*crystal).Join(crlf != 0 ? "\r\n" : "\n"))
         .Key("warnings")
         .Texts(warnings)
+        .Key("reportCaption")
+        .Text(vantorel::ReportCaption(*crystal))
         .Key("report")
         .Open('[');
     const vantorel::BaudReport report =
@@ -236,8 +242,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_calculate(int crlf) {
             .Close('}');
     }
     json.Close(']').Key("chartRow");
-    const auto standard = vantorel::StandardCrystals();
-    if (warnings.empty() && !std::binary_search(standard.begin(), standard.end(), *crystal)) {
+    if (warnings.empty() && !vantorel::IsStandardCrystal(*crystal)) {
         ChartRow(json, *crystal);
     } else {
         json.Null();
@@ -255,57 +260,93 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_chart() {
     return Answer(json.Close(']'));
 }
 
-// The input as a list of speeds: {ok: true, speeds} or {ok: false, message}
-// naming the first word that is no speed.
-EMSCRIPTEN_KEEPALIVE const char* vantorel_parse_speeds() {
-    const SpeedList list = ReadSpeeds(input);
+// The words of a speed list as typed (commas or blanks), for the page's
+// address: [word, ...].
+EMSCRIPTEN_KEEPALIVE const char* vantorel_speed_words() {
     Json json;
-    json.Open('{');
-    if (list.refused) {
-        json.Key("ok").Bool(false).Key("message").Text(
-            "'" + std::string(*list.refused) +
-            "' is no speed: " + std::string(vantorel::kSpeedRule) + ".");
-    } else {
-        json.Key("ok").Bool(true).Key("speeds").Numbers(list.speeds);
-    }
-    return Answer(json.Close('}'));
+    json.Texts(vantorel::SpeedWords(input, vantorel::kTypedList));
+    return Answer(json);
 }
 
-// The standard crystals that serve every speed of the input list, best
-// first: [{crystal, mhz, constant, worstSpeed, worstError}].
-EMSCRIPTEN_KEEPALIVE const char* vantorel_find_crystals() {
-    const SpeedList list = ReadSpeeds(input);
+// The finder for the input "CHOSEN\nOTHER": the chosen speeds (commas) and
+// the text of the other speeds' field (commas or blanks). {ok, message,
+// caption, count, rows: [{crystal, mhz, constant, worstSpeed, worstError,
+// useTitle}]}: ok is false, with the message for the field, when a word of
+// the other speeds is no speed; rows are the standard crystals that serve
+// every speed, best first.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_finder() {
+    const std::string_view text = input;
+    const std::size_t line_end = std::min(text.find('\n'), text.size());
+    std::vector<std::int32_t> speeds =
+        vantorel::ReadSpeedList(text.substr(0, line_end), vantorel::kTypedList).speeds;
+    const vantorel::SpeedListReading other = vantorel::ReadSpeedList(
+        text.substr(std::min(line_end + 1, text.size())), vantorel::kTypedList);
     Json json;
-    json.Open('[');
-    if (!list.refused && !list.speeds.empty()) {
-        for (const vantorel::CrystalMatch& m : vantorel::FindCrystals(list.speeds)) {
-            json.Open('{')
-                .Key("crystal")
-                .Number(m.crystal)
-                .Key("mhz")
-                .Text(vantorel::FormatMegahertz(m.crystal))
-                .Key("constant")
-                .Number(m.constant)
-                .Key("worstSpeed")
-                .Number(m.worst_speed)
-                .Key("worstError")
-                .Text(vantorel::FormatErrorPercent(m.worst_error))
-                .Close('}');
-        }
+    json.Open('{').Key("ok").Bool(!other.refused).Key("message");
+    if (other.refused) {
+        // Not the crystals for some of the speeds, as if the rest were fine.
+        json.Text(vantorel::SpeedRefusedSentence(*other.refused))
+            .Key("caption")
+            .Text(vantorel::FinderCaption({}))
+            .Key("count")
+            .Text("Correct the other speeds to see the crystals.")
+            .Key("rows")
+            .Open('[')
+            .Close(']');
+        return Answer(json.Close('}'));
     }
-    return Answer(json.Close(']'));
+    speeds.insert(speeds.end(), other.speeds.begin(), other.speeds.end());
+    speeds = vantorel::AscendingSpeeds(std::move(speeds));
+    json.Text("").Key("caption").Text(vantorel::FinderCaption(speeds)).Key("count");
+    if (speeds.empty()) {
+        json.Text("Choose at least one speed.").Key("rows").Open('[').Close(']');
+        return Answer(json.Close('}'));
+    }
+    const std::vector<vantorel::CrystalMatch> matches = vantorel::FindCrystals(speeds);
+    json.Text(vantorel::FinderCountSentence(matches.size())).Key("rows").Open('[');
+    for (const vantorel::CrystalMatch& m : matches) {
+        json.Open('{')
+            .Key("crystal")
+            .Number(m.crystal)
+            .Key("mhz")
+            .Text(vantorel::FormatMegahertz(m.crystal))
+            .Key("constant")
+            .Number(m.constant)
+            .Key("worstSpeed")
+            .Number(m.worst_speed)
+            .Key("worstError")
+            .Text(vantorel::FormatErrorPercent(m.worst_error))
+            .Key("useTitle")
+            .Text("Use " + std::to_string(m.crystal) + " Hz as your crystal")
+            .Close('}');
+    }
+    return Answer(json.Close(']').Close('}'));
 }
 
-// {speeds: the common speeds, okLimit: the limit of "ok" as text}.
+// What the page shows whatever is typed: {speeds: the common speeds,
+// finderSpeeds: the finder's speeds when the address names none, okLimit:
+// the limit of "ok" as text, marks: {status: mark}, texts: {name: text}}.
 EMSCRIPTEN_KEEPALIVE const char* vantorel_constants() {
     Json json;
     json.Open('{')
         .Key("speeds")
         .Numbers(vantorel::DefaultSpeeds())
+        .Key("finderSpeeds")
+        .Numbers(vantorel::DefaultFinderSpeeds())
         .Key("okLimit")
-        .Text(vantorel::FormatErrorPercent({vantorel::kOkLimitPercent, 100}).substr(1))
-        .Close('}');
-    return Answer(json);
+        .Text(vantorel::OkLimitText())
+        .Key("marks")
+        .Open('{');
+    for (const auto status :
+         {vantorel::SpeedStatus::kOk, vantorel::SpeedStatus::kOff,
+          vantorel::SpeedStatus::kUnreachable, vantorel::SpeedStatus::kUnreliable}) {
+        json.Key(vantorel::StatusWord(status)).Text(StatusMark(status));
+    }
+    json.Close('}').Key("texts").Open('{');
+    for (const auto& [name, text] : kPageTexts) {
+        json.Key(name).Text(text);
+    }
+    return Answer(json.Close('}').Close('}'));
 }
 
 } // extern "C"

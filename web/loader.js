@@ -40,9 +40,15 @@ function loadVantorel(base64) {
   return {
     calculate(text, crlf) { write(text); return read(wasm.vantorel_calculate(crlf ? 1 : 0)); },
     chart() { return read(wasm.vantorel_chart()); },
-    parseSpeeds(text) { write(text); return read(wasm.vantorel_parse_speeds()); },
-    findCrystals(speeds) { write(speeds.join(",")); return read(wasm.vantorel_find_crystals()); },
+    speedWords(text) { write(text); return read(wasm.vantorel_speed_words()); },
+    finder(chosen, other) {
+      write(chosen.join(",") + "\n" + other);
+      return read(wasm.vantorel_finder());
+    },
     defaultSpeeds() { return constants.speeds; },
+    finderSpeeds: constants.finderSpeeds,
     okLimit: constants.okLimit,
+    marks: constants.marks,
+    texts: constants.texts,
   };
 }

@@ -1,6 +1,7 @@
 "use strict";
 // The page's behaviour. Every text and figure it shows comes from the C++
-// libraries (web/bindings.cpp, through web/loader.js); this script only
+// libraries (web/bindings.cpp, through web/loader.js), but for the one
+// sentence that says the libraries could not be loaded; this script only
 // reads the fields, keeps the address in step and writes the answers into
 // the page.
 
@@ -59,8 +60,7 @@ var Vantorel = (function () {
     for (const box of document.querySelectorAll("#speed-toggles input:checked")) {
       words.push(box.value);
     }
-    // The words as the libraries split them: at commas, blanks and tabs.
-    words.push(...$("other-speeds").value.split(/[ ,\t]+/).filter(Boolean));
+    words.push(...lib.speedWords($("other-speeds").value));
     const hash = "#crystal=" + addressText($("crystal").value) +
       "&speeds=" + words.map(addressText).join(",");
     if (hash !== location.hash) history.replaceState(null, "", hash);
@@ -82,7 +82,7 @@ var Vantorel = (function () {
     try {
       return model(text);
     } catch (e) {
-      return { ok: false, message: "Vantorel could not read this text." };
+      return { ok: false, message: lib.texts.unreadable };
     }
   }
 
@@ -98,16 +98,15 @@ var Vantorel = (function () {
     status.classList.toggle("error", m.ok === false);
     field.setAttribute("aria-invalid", m.ok === false ? "true" : "false");
     if (m.empty) {
-      status.textContent = "Type your board's crystal frequency in hertz, for example 11059200.";
+      status.textContent = lib.texts.prompt;
     } else if (!m.ok) {
       status.textContent = m.message;
     } else {
-      status.textContent = "Crystal " + m.crystal + " Hz: constant " + m.constant +
-        " (crystal / 384) in lines 10 and 11.";
+      status.textContent = m.status;
     }
     warnings.replaceChildren();
     if (m.ok) {
-      for (const w of m.warnings) warnings.append(el("li", "Warning: " + w));
+      for (const w of m.warnings) warnings.append(el("li", lib.texts.warning + w));
       $("listing").textContent = m.listing;
       if (!listingOnly) renderReport(m);
     }
@@ -125,8 +124,7 @@ var Vantorel = (function () {
   }
 
   function renderReport(m) {
-    $("report-caption").textContent = "Crystal " + m.crystal + " Hz, constant " +
-      m.constant + ": the common speeds";
+    $("report-caption").textContent = m.reportCaption;
     const body = $("report").tBodies[0];
     const rows = m.report;
     while (body.rows.length > rows.length) body.deleteRow(-1);
@@ -151,8 +149,6 @@ var Vantorel = (function () {
 
   // --- the chart: standard crystals x common speeds ---------------------
 
-  const marks = { ok: "✓", off: "✗", unreachable: "∅", unreliable: "!" };
-
   function chartRow(row) {
     const tr = document.createElement("tr");
     tr.dataset.crystal = row.crystal;
@@ -161,7 +157,7 @@ var Vantorel = (function () {
     tr.append(head);
     for (const cell of row.cells) {
       const td = el("td", cell.error + " ", "st-" + cell.status);
-      td.append(el("span", marks[cell.status], "mark"), el("span", " " + cell.status, "visually-hidden"));
+      td.append(el("span", lib.marks[cell.status], "mark"), el("span", " " + cell.status, "visually-hidden"));
       tr.append(td);
     }
     return tr;
@@ -197,56 +193,34 @@ var Vantorel = (function () {
     if (tr) {
       tr.classList.add("yours");
       tr.setAttribute("aria-current", "true");
-      tr.cells[0].append(el("span", " (yours)", "you"));
+      tr.cells[0].append(el("span", lib.texts.yours, "you"));
     }
   }
 
   // --- the finder ---------------------------------------------------------
 
-  function chosenSpeeds() {
-    const speeds = [];
-    for (const box of document.querySelectorAll("#speed-toggles input:checked")) {
-      speeds.push(Number(box.value));
-    }
-    const other = lib.parseSpeeds($("other-speeds").value);
-    const status = $("other-speeds-status");
-    status.textContent = other.ok ? "" : other.message;
-    status.classList.toggle("error", !other.ok);
-    $("other-speeds").setAttribute("aria-invalid", other.ok ? "false" : "true");
-    if (!other.ok) return null;
-    speeds.push(...other.speeds);
-    return [...new Set(speeds)].sort((a, b) => a - b);
-  }
-
   function showFinder() {
-    const speeds = chosenSpeeds();
-    const caption = $("finder-caption");
+    const chosen = [];
+    for (const box of document.querySelectorAll("#speed-toggles input:checked")) {
+      chosen.push(box.value);
+    }
+    const found = lib.finder(chosen, $("other-speeds").value);
+    const status = $("other-speeds-status");
+    status.textContent = found.message;
+    status.classList.toggle("error", !found.ok);
+    $("other-speeds").setAttribute("aria-invalid", found.ok ? "false" : "true");
+    $("finder-caption").textContent = found.caption;
+    $("finder-count").textContent = found.count;
     const body = $("finder").tBodies[0];
     body.replaceChildren();
-    if (speeds === null) {
-      // Not the crystals for some of the speeds, as if the rest were fine.
-      caption.textContent = "Standard crystals for the speeds you choose";
-      $("finder-count").textContent = "Correct the other speeds to see the crystals.";
-      return;
-    }
-    if (speeds.length === 0) {
-      caption.textContent = "Standard crystals for the speeds you choose";
-      $("finder-count").textContent = "Choose at least one speed.";
-      return;
-    }
-    const rows = lib.findCrystals(speeds);
-    caption.textContent = "Standard crystals for " + speeds.join(", ") + " baud, best first";
-    $("finder-count").textContent = rows.length === 0
-      ? "none: no standard crystal gives every speed within " + lib.okLimit + "."
-      : rows.length + (rows.length === 1 ? " crystal gives" : " crystals give") +
-        " every speed within " + lib.okLimit + ".";
+    const rows = found.rows;
     for (const r of rows) {
       const tr = document.createElement("tr");
       const head = document.createElement("th");
       head.scope = "row";
       const use = el("button", String(r.crystal), "use");
       use.type = "button";
-      use.title = "Use " + r.crystal + " Hz as your crystal";
+      use.title = r.useTitle;
       use.addEventListener("click", () => {
         $("crystal").value = String(r.crystal);
         update();
@@ -286,9 +260,9 @@ var Vantorel = (function () {
       area.remove();
       $("copy").focus();
     }
-    $("action-status").textContent = done
-      ? "Copied the 19 lines (" + ($("crlf").checked ? "CR LF" : "LF") + " line ends)."
-      : "Could not copy.";
+    const crlf = $("crlf").checked;
+    $("action-status").textContent = !done ? lib.texts.notCopied
+      : crlf ? lib.texts.copiedCrlf : lib.texts.copiedLf;
   }
 
   function download() {
@@ -302,8 +276,8 @@ var Vantorel = (function () {
     a.click();
     a.remove();
     setTimeout(() => URL.revokeObjectURL(url), 10000);
-    $("action-status").textContent = "Saved serinit.asm (" +
-      ($("crlf").checked ? "CR LF" : "LF") + " line ends).";
+    $("action-status").textContent = $("crlf").checked ? lib.texts.savedCrlf
+      : lib.texts.savedLf;
   }
 
   // --- wiring -----------------------------------------------------------------
@@ -361,7 +335,8 @@ var Vantorel = (function () {
 
   function applyAddress(state) {
     $("crystal").value = fieldText(state.crystal);
-    const words = state.speeds === null ? ["9600"] : state.speeds.split(",").filter(Boolean);
+    const words = state.speeds === null ? lib.finderSpeeds.map(String)
+      : lib.speedWords(state.speeds);
     const other = [];
     for (const box of document.querySelectorAll("#speed-toggles input")) box.checked = false;
     for (const word of words) {

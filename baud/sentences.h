@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The texts that the command line, the page and its bindings say about the
+// listing, the report and the finder, and the one reader of speed lists,
+// so that every front end says the same thing the same way.
+namespace vantorel {
+
+// The limit of "ok" as the report shows it: "2.00%".
+std::string OkLimitText();
+
+// The command line's warning when the finder finds nothing: "no standard
+// crystal gives every speed within 2%".
+std::string NoStandardCrystalWarning();
+
+// "Crystal 11059200 Hz: constant 28800 (crystal / 384) in lines 10 and 11."
+std::string ConstantSentence(std::int32_t crystal);
+
+// The report's caption: "Crystal 11059200 Hz, constant 28800: the common
+// speeds".
+std::string ReportCaption(std::int32_t crystal);
+
+// The finder's caption: "Standard crystals for 9600, 19200 baud, best
+// first", or, without speeds, "Standard crystals for the speeds you choose".
+std::string FinderCaption(const std::vector<std::int32_t>& speeds);
+
+// How many standard crystals serve every speed: "3 crystals give every
+// speed within 2.00%.", or "none: no standard crystal gives ...".
+std::string FinderCountSentence(std::size_t count);
+
+// What a list of speeds read as text holds: the speeds in order, or the
+// first word that is no speed (the speeds before it are kept).
+struct SpeedListReading {
+    std::vector<std::int32_t> speeds;
+    std::optional<std::string> refused;
+};
+
+// How a speed list is separated.
+struct SpeedListSyntax {
+    std::string_view separators;
+    // Every separator separates two words, so that an empty word is refused
+    // ("9600,,19200"); otherwise runs of separators count as one, and those
+    // at either end as none.
+    bool every_separator = true;
+};
+
+// The command line's lists: commas, each between two speeds.
+inline constexpr SpeedListSyntax kCommaList = {",", true};
+// A list typed into a field: commas or blanks, in any number.
+inline constexpr SpeedListSyntax kTypedList = {", \t", false};
+
+// The words of `text` separated as `syntax` says, whatever they hold.
+std::vector<std::string_view> SpeedWords(std::string_view text, const SpeedListSyntax& syntax);
+
+// Reads `text` as speeds (ParseSpeed's whole numbers from 1 to 65535)
+// separated as `syntax` says.
+SpeedListReading ReadSpeedList(std::string_view text, const SpeedListSyntax& syntax);
+
+// The field's message for a word that is no speed: "'96OO' is no speed:
+// speeds are whole numbers from 1 to 65535."
+std::string SpeedRefusedSentence(std::string_view word);
+
+// `speeds` ascending, each once: the finder's order.
+std::vector<std::int32_t> AscendingSpeeds(std::vector<std::int32_t> speeds);
+
+// The speeds the finder starts with when no address names any.
+const std::vector<std::int32_t>& DefaultFinderSpeeds();
+
+} // namespace vantorel
