@@ -349,8 +349,6 @@ bool WriteInto(const std::string& path, std::string_view content) {
     return true;
 }
 
-} // namespace
-
 // Writes into one of the process's own descriptors where it stands, as
 // writing to "-" does: appending if it was opened so, into a deleted file if
 // it is one.
@@ -360,6 +358,8 @@ void WriteIntoDescriptor(int fd, std::string_view content) {
     }
     WriteAll(fd, content);
 }
+
+} // namespace
 
 void WriteOutputFile(const std::string& path, std::string_view content) {
     if (const std::optional<int> fd = OwnDescriptor(path)) {

@@ -1,7 +1,10 @@
 // Writes the parts of vantorel-cli's manual page and bash completion that
 // come from its option table, so that neither can drift from the parser:
 //   vantorel-cli-docs man TEMPLATE OUTPUT         fills @PROJECT_VERSION@,
-//                                                 @SYNOPSIS@ and @OPTIONS@
+//                                                 @SYNOPSIS@, @OPTIONS@,
+//                                                 @EXIT_STATUS@ and @EXAMPLES@
+//   vantorel-cli-docs readme TEMPLATE OUTPUT      writes the README's exit
+//                                                 status table and examples
 //   vantorel-cli-docs completion TEMPLATE OUTPUT  fills @OPTION_WORDS@,
 //                                                 @FILE_OPTIONS@, @LIST_OPTIONS@
 #include "options.h"
@@ -140,6 +143,66 @@ std::string OptionsSection() {
     return out;
 }
 
+// An example's lines as the manual page shows them: exactly, tabs kept.
+std::string RoffExample(std::string_view text) {
+    std::string out = ".RS\n.EX\n";
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = Roff(text.substr(at, end - at));
+        out += (line.starts_with('.') || line.starts_with('\'') ? "\\&" : "") + line + "\n";
+        at = end + 1;
+    }
+    return out + ".EE\n.RE\n";
+}
+
+std::string ExitStatusSection() {
+    std::string out;
+    for (const vantorel::ExitStatusSpec& status : vantorel::ExitStatuses()) {
+        out += ".TP\n" + Bold(std::to_string(static_cast<int>(status.status))) + "\n" +
+               RoffParagraph(status.details);
+        if (!status.example.empty()) {
+            out += RoffExample(status.example);
+        }
+    }
+    return out;
+}
+
+std::string ExamplesSection() {
+    std::string out;
+    for (const vantorel::ExampleSpec& example : vantorel::Examples()) {
+        out += (out.empty() ? "" : ".PP\n") + RoffParagraph(example.sentence) + ".PP\n" +
+               RoffExample(example.command);
+    }
+    return out;
+}
+
+// The README's table of exit statuses and its block of examples, which the
+// README must hold word for word.
+std::string ReadmeFragments() {
+    std::string out = "| Exit status | Meaning |\n|---|---|\n";
+    for (const vantorel::ExitStatusSpec& status : vantorel::ExitStatuses()) {
+        out += "| " + std::to_string(static_cast<int>(status.status)) + " | " +
+               std::string(status.details);
+        if (!status.example.empty()) {
+            out += " `" + std::string(status.example) + "`";
+        }
+        out += " |\n";
+    }
+    out += "\n```sh\n";
+    for (const vantorel::ExampleSpec& example : vantorel::Examples()) {
+        if (example.comment.empty() && example.command.find('\n') != std::string_view::npos) {
+            continue;
+        }
+        std::string line(example.command);
+        if (!example.comment.empty()) {
+            line.resize(std::max(line.size() + 3, std::size_t{39}), ' ');
+            line.append("# ").append(example.comment);
+        }
+        out += line + "\n";
+    }
+    return out + "```\n";
+}
+
 // The words completion offers for "-", and the case patterns of the options
 // whose value is a file or a list of speeds.
 std::string OptionWords() {
@@ -196,7 +259,7 @@ bool Fill(std::string& text, std::string_view marker, const std::string& with) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::cerr << "usage: vantorel-cli-docs man|completion TEMPLATE OUTPUT\n";
+        std::cerr << "usage: vantorel-cli-docs man|completion|readme TEMPLATE OUTPUT\n";
         return 2;
     }
     const std::string kind = argv[1];
@@ -212,7 +275,12 @@ int main(int argc, char** argv) {
     if (kind == "man") {
         filled = Fill(text, "@PROJECT_VERSION@", VANTOREL_VERSION) &&
                  Fill(text, "@SYNOPSIS@\n", Synopsis()) &&
-                 Fill(text, "@OPTIONS@\n", OptionsSection());
+                 Fill(text, "@OPTIONS@\n", OptionsSection()) &&
+                 Fill(text, "@EXIT_STATUS@\n", ExitStatusSection()) &&
+                 Fill(text, "@EXAMPLES@\n", ExamplesSection());
+    } else if (kind == "readme") {
+        text = ReadmeFragments();
+        filled = true;
     } else if (kind == "completion") {
         filled = Fill(text, "@OPTION_WORDS@", OptionWords()) &&
                  Fill(text, "@FILE_OPTIONS@", CasePattern(true)) &&

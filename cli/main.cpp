@@ -1,12 +1,12 @@
 // vantorel-cli: the serinit listing, the baud-rate report or the crystal
-// finder, for build scripts. Exit status: 0 success, 1 crystal text not a
-// whole number, 2 usage error, 3 output not written, 4 --strict refused.
+// finder, for build scripts. Its exit statuses are those of ExitStatuses().
 #include "arguments.h"
 #include "atomic_file.h"
 #include "baud_report.h"
 #include "crystal_finder.h"
 #include "options.h"
 #include "report_text.h"
+#include "sentences.h"
 #include "serinit_listing.h"
 
 #include <algorithm>
@@ -35,10 +35,10 @@
 
 namespace {
 
-constexpr int kExitConversion = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitOutput = 3;
-constexpr int kExitStrict = 4;
+constexpr int kExitConversion = static_cast<int>(vantorel::ExitStatus::kConversion);
+constexpr int kExitUsage = static_cast<int>(vantorel::ExitStatus::kUsage);
+constexpr int kExitOutput = static_cast<int>(vantorel::ExitStatus::kOutput);
+constexpr int kExitStrict = static_cast<int>(vantorel::ExitStatus::kStrict);
 constexpr std::string_view kProgram = "vantorel-cli";
 
 void PrintError(std::string_view message) {
@@ -125,8 +125,7 @@ Outcome Produce(const vantorel::Arguments& args) {
         outcome.text = args.json ? vantorel::FormatCrystalMatchesJson(args.speeds, matches)
                                  : vantorel::FormatCrystalMatches(args.speeds, matches);
         if (matches.empty()) {
-            outcome.warnings.push_back("no standard crystal gives every speed within " +
-                                       std::to_string(vantorel::kOkLimitPercent) + "%");
+            outcome.warnings.push_back(vantorel::NoStandardCrystalWarning());
         }
         break;
     }
@@ -168,7 +167,7 @@ int main(int argc, char** argv) {
 
     const bool needs_crystal = args.action != vantorel::Action::kFindCrystals;
     if (needs_crystal && !args.crystal) {
-        PrintError(vantorel::ConversionFailureMessage(args.crystal_text) + ".");
+        PrintError(vantorel::ConversionFailureSentence(args.crystal_text));
         return kExitConversion;
     }
     const Outcome outcome = Produce(args);

@@ -83,10 +83,59 @@ constexpr std::array kFinderUsage = {Required(OptionId::kCrystalsFor), Optional(
 constexpr std::array<std::span<const UsageElement>, 3> kUsageForms = {kListingUsage, kBaudUsage,
                                                                       kFinderUsage};
 
+constexpr std::array<ExitStatusSpec, 5> kExitStatuses = {{
+    {ExitStatus::kSuccess, "success", "Success; warnings, if any, on standard error.", ""},
+    {ExitStatus::kConversion, "CRYSTAL is not a whole number",
+     "The crystal text is not a whole number. Nothing is written to standard output; standard "
+     "error says, for example:",
+     "vantorel-cli: '12ab' is not a valid integer value."},
+    {ExitStatus::kUsage, "usage error",
+     "Usage error: an unknown option, an option without its value, or a missing or extra "
+     "crystal. Standard error says what, and then:",
+     "Run with --help for more information."},
+    {ExitStatus::kOutput, "the output could not be written",
+     "The output could not be written: the file, or standard output (--help and --version "
+     "included).",
+     ""},
+    {ExitStatus::kStrict, "--strict and a warning or a speed not ok",
+     "With --strict: a warning was given, or a --baud speed is not ok. The text still goes to "
+     "standard output, but a file given with -o is not written.",
+     ""},
+}};
+
+constexpr std::array<std::string_view, 3> kWarningSummaries = {
+    "the crystal is 0 or negative",
+    "the constant crystal/384 does not fit the routine's 16 bits (the routine then divides "
+    "its low 16 bits)",
+    "no standard crystal gives all the speeds",
+};
+
+constexpr std::array<ExampleSpec, 8> kExamples = {{
+    {"vantorel-cli 11059200", "the 19 lines on standard output",
+     "The routine for an 11.0592 MHz crystal, on standard output:", true},
+    {"vantorel-cli --crlf 11059200", "with CR LF line ends",
+     "The same with CR LF line ends:", false},
+    {"vantorel-cli -o serinit.asm 11059200", "replace serinit.asm atomically",
+     "Replace serinit.asm atomically:", true},
+    {"vantorel-cli -800", "a leading minus works as is",
+     "A crystal text with a leading minus, as it is (or after --):", true},
+    {"vantorel-cli --baud 11059200", "the speeds from 300 to 57600",
+     "Which of the common speeds from 300 to 57600 baud an 11.0592 MHz crystal gives:", true},
+    {"vantorel-cli --baud=9600,19200 --json 12000000", "",
+     "Which speeds a 12 MHz crystal gives, for two speeds, as JSON:", true},
+    {"vantorel-cli --crystals-for=9600,19200,38400", "",
+     "Which crystals serve 9600, 19200 and 38400 baud:", true},
+    {"serinit.asm: Makefile\n\tvantorel-cli --strict -o $@ $(CRYSTAL_HZ)", "",
+     "In a Makefile, stopping the build on a crystal the routine cannot serve and keeping the "
+     "old file:",
+     false},
+}};
+
 // Text on an 80-column terminal leaves the last column free, so that no
 // terminal wraps a full line early.
 constexpr std::size_t kColumns = 79;
 constexpr std::size_t kHelpIndent = 23; // where the help of an option starts
+constexpr std::size_t kExampleCommentColumn = 41;
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
@@ -139,6 +188,18 @@ const OptionSpec* FindShortOption(char c) {
 
 std::span<const std::span<const UsageElement>> UsageForms() {
     return kUsageForms;
+}
+
+std::span<const ExitStatusSpec> ExitStatuses() {
+    return kExitStatuses;
+}
+
+std::span<const std::string_view> WarningSummaries() {
+    return kWarningSummaries;
+}
+
+std::span<const ExampleSpec> Examples() {
+    return kExamples;
 }
 
 std::string ExpandText(std::string_view text) {
@@ -215,22 +276,32 @@ Options:
             names.resize(std::max(names.size() + 2, kHelpIndent), ' ');
             help += Wrap(std::move(names), ExpandText(option.help), kHelpIndent);
         }
-        help += R"(
-Warnings (standard error): the crystal is 0 or negative, or its constant
-(crystal / 384) does not fit the routine's 16 bits (the routine then divides
-its low 16 bits); no standard crystal gives all the speeds.
-
-Exit status: 0 success, 1 CRYSTAL is not a whole number, 2 usage error,
-3 the output could not be written, 4 --strict and a warning or a speed not ok.
-
-Examples:
-  vantorel-cli 11059200                  the 19 lines on standard output
-  vantorel-cli -o serinit.asm 11059200   replace serinit.asm atomically
-  vantorel-cli -800                      a leading minus works as is
-  vantorel-cli --baud 11059200           the speeds from 300 to 57600
-  vantorel-cli --baud=9600,19200 --json 12000000
-  vantorel-cli --crystals-for=9600,19200,38400
-)";
+        std::string warnings;
+        for (const std::string_view warning : kWarningSummaries) {
+            warnings.append(warnings.empty() ? "" : "; ").append(warning);
+        }
+        help.append("\n").append(Wrap("Warnings (standard error): ", warnings + ".", 0));
+        std::string statuses;
+        for (const ExitStatusSpec& status : kExitStatuses) {
+            statuses.append(statuses.empty() ? "" : ", ")
+                .append(std::to_string(static_cast<int>(status.status)))
+                .append(" ")
+                .append(status.summary);
+        }
+        help.append("\n").append(Wrap("Exit status: ", statuses + ".", 0));
+        help += "\nExamples:\n";
+        for (const ExampleSpec& example : kExamples) {
+            if (!example.in_help) {
+                continue;
+            }
+            std::string line = "  ";
+            line.append(example.command);
+            if (!example.comment.empty()) {
+                line.resize(std::max(line.size() + 3, kExampleCommentColumn), ' ');
+                line.append(example.comment);
+            }
+            help.append(line).append("\n");
+        }
         return help;
     }();
     return text;

@@ -66,6 +66,36 @@ std::string PlainText(std::string_view text);
 std::string Spelling(const OptionSpec& option, bool both_names, Dress name = PlainText,
                      Dress value = PlainText);
 
+// vantorel-cli's exit statuses.
+enum class ExitStatus : int { kSuccess = 0, kConversion = 1, kUsage = 2, kOutput = 3, kStrict = 4 };
+
+// One exit status, as --help, the manual page and the README describe it.
+struct ExitStatusSpec {
+    ExitStatus status;
+    std::string_view summary; // --help: "usage error"
+    std::string_view details; // the manual page and the README: sentences
+    std::string_view example; // what standard error says then; may be empty
+};
+
+// Every exit status, ascending.
+std::span<const ExitStatusSpec> ExitStatuses();
+
+// What vantorel-cli warns about on standard error, one phrase each, in the
+// order it warns.
+std::span<const std::string_view> WarningSummaries();
+
+// One example of running vantorel-cli.
+struct ExampleSpec {
+    // The command line; several lines (a Makefile rule) only when `comment`
+    // is empty.
+    std::string_view command;
+    std::string_view comment;  // --help and the README, beside the command; may be empty
+    std::string_view sentence; // the manual page's words before it
+    bool in_help;              // whether --help shows it
+};
+
+std::span<const ExampleSpec> Examples();
+
 // The --help text, each line ended by "\n" and at most 79 characters long,
 // so that it fits an 80-column terminal.
 const std::string& HelpText();

@@ -1,9 +1,11 @@
 """Checks that what ships beside vantorel-cli describes the program itself:
-the manual page documents exactly the options that --help lists, and the
-bash completion completes exactly those options, and file names after -o.
+the manual page documents exactly the options that --help lists, the bash
+completion completes exactly those options, and file names after -o, and
+the README holds the exit statuses and examples of the program's tables.
 
 Environment: VANTOREL_CLI (the program), MANPAGE (its troff source),
-COMPLETION (the bash completion script).
+COMPLETION (the bash completion script), VANTOREL_CLI_DOCS (the program
+that writes the docs' parts) and README.
 """
 
 import os
@@ -14,8 +16,8 @@ import tempfile
 import unittest
 
 CLI = os.environ["VANTOREL_CLI"]
-MANPAGE = os.environ["MANPAGE"]
-COMPLETION = os.environ["COMPLETION"]
+MANPAGE = os.environ.get("MANPAGE", "")
+COMPLETION = os.environ.get("COMPLETION", "")
 
 OPTION = re.compile(r"(?<![\w-])(--?[A-Za-z][\w-]*)")
 
@@ -58,6 +60,23 @@ def help_options(help_text):
                 break
             names.add(re.split(r"[=\[]", word)[0])
     return names
+
+
+class ReadmeHoldsTheTables(unittest.TestCase):
+    def test_exit_statuses_and_examples_word_for_word(self):
+        # vantorel-cli-docs writes them from the same table as --help and
+        # the manual page; the README must hold each block as it stands.
+        with tempfile.TemporaryDirectory() as scratch:
+            fragments = os.path.join(scratch, "readme.md")
+            subprocess.run([os.environ["VANTOREL_CLI_DOCS"], "readme", os.devnull, fragments],
+                           check=True)
+            with open(fragments, encoding="utf-8") as f:
+                blocks = f.read().split("\n\n")
+        with open(os.environ["README"], encoding="utf-8") as f:
+            readme = f.read()
+        self.assertEqual(len(blocks), 2)
+        for block in blocks:
+            self.assertIn(block.strip("\n") + "\n", readme)
 
 
 class ManualMatchesHelp(unittest.TestCase):
