@@ -53,6 +53,8 @@ web_packages=(
     # the browser, its driver and Python's binding to it; fonts for the
     # screenshots
     chromium chromium-driver python3 python3-selenium fonts-liberation fonts-dejavu-core
+    # the print layout's PDF, read and turned into pictures
+    poppler-utils
 )
 # chromedriver and Selenium find the browser and each other at "localhost",
 # which a system without /etc/hosts (a minimal container) does not resolve;

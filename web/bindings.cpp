@@ -147,6 +147,9 @@ constexpr std::pair<std::string_view, std::string_view> kPageTexts[] = {
     {"notCopied", "Could not copy."},
     {"savedLf", "Saved serinit.asm (LF line ends)."},
     {"savedCrlf", "Saved serinit.asm (CR LF line ends)."},
+    {"linkCrystalChanged",
+     "The link's crystal held characters the field does not take (line breaks, or more "
+     "than it holds); the field shows what it took."},
 };
 
 void ChartRow(Json& json, std::int32_t crystal) {
@@ -203,7 +206,19 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_calculate(int crlf) {
     json.Open('{');
     const std::optional<std::int32_t> crystal = vantorel::TryParseCrystalText(input);
     if (!crystal) {
-        json.Key("ok").Bool(false).Key("message").Text(vantorel::ConversionFailureSentence(input));
+        // The message, and its three parts, so that the page can show the
+        // typed text apart from the sentence's direction.
+        const std::string message = vantorel::ConversionFailureSentence(input);
+        json.Key("ok")
+            .Bool(false)
+            .Key("message")
+            .Text(message)
+            .Key("before")
+            .Text(std::string_view(message).substr(0, 1))
+            .Key("typed")
+            .Text(input)
+            .Key("after")
+            .Text(std::string_view(message).substr(1 + input.size()));
         return Answer(json.Close('}'));
     }
     const std::vector<std::string> warnings = vantorel::CrystalWarnings(*crystal);
@@ -266,6 +281,36 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_speed_words() {
     Json json;
     json.Texts(vantorel::SpeedWords(input, vantorel::kTypedList));
     return Answer(json);
+}
+
+// The input's words, one a line, put into a field of at most `max_length`
+// bytes as "a, b, c": {text, note}. Words that do not fit are left out
+// whole, never cut, and the note says which; it is empty when all fit.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_fit_words(std::size_t max_length) {
+    std::string text;
+    std::vector<std::string_view> dropped;
+    for (const std::string_view word : vantorel::SpeedWords(input, {"\n", false})) {
+        const std::size_t needed = text.size() + (text.empty() ? 0 : 2) + word.size();
+        if (needed > max_length) {
+            dropped.push_back(word);
+            continue;
+        }
+        text.append(text.empty() ? "" : ", ").append(word);
+    }
+    std::string note;
+    if (!dropped.empty()) {
+        note = std::to_string(dropped.size()) +
+               (dropped.size() == 1 ? " speed of the link does" : " speeds of the link do") +
+               " not fit the field and " + (dropped.size() == 1 ? "was" : "were") +
+               " left out whole:";
+        for (std::size_t i = 0; i < dropped.size(); ++i) {
+            note.append(i == 0 ? " " : ", ").append(dropped[i]);
+        }
+        note.append(".");
+    }
+    Json json;
+    json.Open('{').Key("text").Text(text).Key("note").Text(note);
+    return Answer(json.Close('}'));
 }
 
 // The finder for the input "CHOSEN\nOTHER": the chosen speeds (commas) and

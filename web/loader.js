@@ -41,6 +41,10 @@ function loadVantorel(base64) {
     calculate(text, crlf) { write(text); return read(wasm.vantorel_calculate(crlf ? 1 : 0)); },
     chart() { return read(wasm.vantorel_chart()); },
     speedWords(text) { write(text); return read(wasm.vantorel_speed_words()); },
+    fitWords(words, maxLength) {
+      write(words.join("\n"));
+      return read(wasm.vantorel_fit_words(maxLength));
+    },
     finder(chosen, other) {
       write(chosen.join(",") + "\n" + other);
       return read(wasm.vantorel_finder());

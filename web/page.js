@@ -61,6 +61,11 @@ var Vantorel = (function () {
       words.push(box.value);
     }
     words.push(...lib.speedWords($("other-speeds").value));
+    // The bare page keeps its bare address until something is chosen.
+    if (location.hash === "" && $("crystal").value === "" &&
+        words.join(",") === lib.finderSpeeds.join(",")) {
+      return;
+    }
     const hash = "#crystal=" + addressText($("crystal").value) +
       "&speeds=" + words.map(addressText).join(",");
     if (hash !== location.hash) history.replaceState(null, "", hash);
@@ -99,6 +104,9 @@ var Vantorel = (function () {
     field.setAttribute("aria-invalid", m.ok === false ? "true" : "false");
     if (m.empty) {
       status.textContent = lib.texts.prompt;
+    } else if (!m.ok && m.typed !== undefined) {
+      // The typed text exactly as typed, isolated from the sentence.
+      status.replaceChildren(m.before, el("bdi", m.typed, "typed"), m.after);
     } else if (!m.ok) {
       status.textContent = m.message;
     } else {
@@ -112,6 +120,8 @@ var Vantorel = (function () {
     }
     if (!listingOnly) markChart(m.ok ? m : null);
     $("action-status").textContent = "";
+    announceLater();
+    updateTabStops();
     if (m.ok && firstListing) {
       firstListing = false;
       performance.mark("listing-shown");
@@ -128,11 +138,20 @@ var Vantorel = (function () {
     const body = $("report").tBodies[0];
     const rows = m.report;
     while (body.rows.length > rows.length) body.deleteRow(-1);
+    // Each cell knows its column's name, which a phone's layout shows
+    // beside it; the roles keep the table a table where CSS lays it out
+    // otherwise.
+    const heads = [...$("report").tHead.rows[0].cells].map((th) => th.textContent);
     while (body.rows.length < rows.length) {
       const tr = body.insertRow();
+      tr.setAttribute("role", "row");
       tr.append(el("th"), el("td"), el("td", undefined, "left"), el("td"), el("td"),
         el("td", undefined, "left"));
       tr.cells[0].scope = "row";
+      [...tr.cells].forEach((cell, i) => {
+        cell.dataset.label = heads[i];
+        cell.setAttribute("role", i === 0 ? "rowheader" : "cell");
+      });
     }
     rows.forEach((r, i) => {
       const cells = body.rows[i].cells;
@@ -157,7 +176,10 @@ var Vantorel = (function () {
     tr.append(head);
     for (const cell of row.cells) {
       const td = el("td", cell.error + " ", "st-" + cell.status);
-      td.append(el("span", lib.marks[cell.status], "mark"), el("span", " " + cell.status, "visually-hidden"));
+      // Read once: the word, not the mark that shows it.
+      const mark = el("span", lib.marks[cell.status], "mark");
+      mark.setAttribute("aria-hidden", "true");
+      td.append(mark, el("span", " " + cell.status, "visually-hidden"));
       tr.append(td);
     }
     return tr;
@@ -231,6 +253,7 @@ var Vantorel = (function () {
         el("td", String(r.worstSpeed)));
       body.append(tr);
     }
+    updateTabStops();
   }
 
   // --- copy and download ----------------------------------------------------
@@ -283,13 +306,57 @@ var Vantorel = (function () {
   // --- wiring -----------------------------------------------------------------
 
   function update() {
+    $("crystal-note").textContent = "";
     render(safeModel($("crystal").value));
     writeAddress();
+  }
+
+  // The crystal's status and warnings for assistive technology, once typing
+  // has paused rather than on every key.
+  let announceTimer = 0;
+  let announced = "";
+  function announceLater() {
+    clearTimeout(announceTimer);
+    announceTimer = setTimeout(() => {
+      const text = [$("crystal-status").textContent,
+        ...[...$("warnings").children].map((li) => li.textContent)].join(" ");
+      if (text !== announced) {
+        announced = text;
+        $("crystal-announce").textContent = text;
+      }
+    }, 700);
+  }
+
+  // Only a box that scrolls is a tab stop: the keyboard needs to reach it
+  // to scroll it, and nothing else in it takes the focus.
+  function updateTabStops() {
+    for (const box of [$("listing"), ...document.querySelectorAll(".scroll")]) {
+      const scrolls = box.scrollWidth > box.clientWidth + 1 ||
+        box.scrollHeight > box.clientHeight + 1;
+      if (scrolls) box.tabIndex = 0; else box.removeAttribute("tabindex");
+    }
+  }
+
+  // Ctrl+A in the listing selects the listing, not the whole page.
+  function selectListing(e) {
+    if (!(e.ctrlKey || e.metaKey) || e.altKey || e.key.toLowerCase() !== "a") return;
+    const listing = $("listing");
+    const anchor = getSelection().anchorNode;
+    if (document.activeElement !== listing && !(anchor && listing.contains(anchor))) return;
+    e.preventDefault();
+    const range = document.createRange();
+    range.selectNodeContents(listing);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
   }
 
   function start(module) {
     lib = module;
     const field = $("crystal");
+    // Disabled until the libraries are there: without them a field does
+    // nothing.
+    field.disabled = false;
+    $("other-speeds").disabled = false;
     // The listing first: it is what most people came for. The report, the
     // finder and the chart follow once it has been painted.
     const state = readAddress();
@@ -321,9 +388,17 @@ var Vantorel = (function () {
     const field = $("crystal");
     field.addEventListener("input", update);
     field.addEventListener("keydown", (e) => { if (e.key === "Enter") update(); });
-    $("other-speeds").addEventListener("input", () => { showFinder(); writeAddress(); });
+    $("other-speeds").addEventListener("input", () => {
+      $("speeds-note").textContent = "";
+      showFinder();
+      writeAddress();
+    });
     $("copy").addEventListener("click", copy);
     $("download").addEventListener("click", download);
+    $("crlf").addEventListener("change", () => { $("action-status").textContent = ""; });
+    document.addEventListener("keydown", selectListing);
+    window.addEventListener("resize", updateTabStops);
+    updateTabStops();
     document.documentElement.dataset.ready = "true";
   }
 
@@ -343,10 +418,16 @@ var Vantorel = (function () {
       const box = document.querySelector('#speed-toggles input[value="' + CSS.escape(word) + '"]');
       if (box) box.checked = true; else other.push(word);
     }
-    $("other-speeds").value = other.join(", ").slice(0, $("other-speeds").maxLength);
+    // What the field cannot hold is left out whole, never cut in a number.
+    const fitted = lib.fitWords(other, $("other-speeds").maxLength);
+    $("other-speeds").value = fitted.text;
+    $("speeds-note").textContent = fitted.note;
     // The field may have dropped what it cannot hold (line breaks), so the
-    // address is written back as the fields have it.
+    // address is written back as the fields have it, and the page says so.
     update();
+    if (state.crystal !== null && $("crystal").value !== state.crystal) {
+      $("crystal-note").textContent = lib.texts.linkCrystalChanged;
+    }
     showFinder();
   }
 

@@ -7,6 +7,7 @@ AXE_JS, axe.min.js; SCREENSHOT_DIR, where the screenshots go.
 Needs python3-selenium and chromium-driver (Debian's /usr/bin/python3).
 """
 
+import base64
 import json
 import os
 import subprocess
@@ -18,8 +19,10 @@ from pathlib import Path
 from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.common.print_page_options import PrintOptions
 from selenium.webdriver.support.ui import WebDriverWait
 
 PAGE = Path(os.environ["VANTOREL_PAGE"]).resolve()
@@ -28,6 +31,20 @@ AXE_JS = Path(os.environ["AXE_JS"])
 SCREENSHOT_DIR = Path(os.environ.get("SCREENSHOT_DIR", tempfile.gettempdir()))
 GOLDEN = Path(__file__).resolve().parent.parent / "golden" / "serinit_11059200.asm"
 COMMON_SPEEDS = [300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600]
+
+# The contrast ratio of an element's border against the page's background.
+CONTRAST_JS = """
+const lum = (css) => {
+  const [r, g, b] = css.match(/[\\d.]+/g).slice(0, 3).map(Number).map((v) => {
+    v /= 255;
+    return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+const a = lum(getComputedStyle(arguments[0]).borderTopColor);
+const b = lum(getComputedStyle(document.body).backgroundColor);
+return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+"""
 
 driver = None
 downloads = None
@@ -163,8 +180,46 @@ class Listing(unittest.TestCase):
                 self.assertFalse(by_id("listing").is_displayed())
                 self.assertFalse(by_id("report").is_displayed())
                 self.assertEqual(by_id("crystal").get_attribute("aria-invalid"), "true")
-        # The message is announced where it appears.
-        self.assertEqual(by_id("crystal-status").get_attribute("aria-live"), "polite")
+        # The message is announced, once typing has paused.
+        self.assertEqual(by_id("crystal-announce").get_attribute("aria-live"), "polite")
+        WebDriverWait(driver, 5).until(
+            lambda d: text_of("crystal-announce") == "'Ω' is not a valid integer value.")
+
+    def test_the_typed_text_shows_exactly_wraps_and_keeps_its_direction(self):
+        open_page()
+        for text in ["1  2\t\t3", "\u200f12", "\u202e12ab", "x" * 900]:
+            with self.subTest(text=repr(text[:20])):
+                set_crystal(text)
+                # The exact message, and the typed text in an isolate of its
+                # own whose blanks and tabs are kept as typed.
+                self.assertEqual(text_of("crystal-status"),
+                                 f"'{text}' is not a valid integer value.")
+                typed = driver.execute_script(
+                    "const t = document.querySelector('#crystal-status bdi.typed');"
+                    "return t && [t.textContent, getComputedStyle(t).whiteSpace,"
+                    " getComputedStyle(t).unicodeBidi]")
+                self.assertEqual(typed, [text, "pre-wrap", "isolate"])
+                # The line wraps inside its column: the page does not widen.
+                self.assertLessEqual(driver.execute_script(
+                    "return document.documentElement.scrollWidth"),
+                    driver.execute_script("return window.innerWidth"))
+
+    def test_the_status_is_announced_once_when_typing_pauses(self):
+        open_page()
+        # Every change of the live region, counted in the page.
+        driver.execute_script(
+            "window.announcements = [];"
+            "new MutationObserver(() => announcements.push("
+            "document.getElementById('crystal-announce').textContent))"
+            ".observe(document.getElementById('crystal-announce'),"
+            " {childList: true, characterData: true, subtree: true})")
+        by_id("crystal").send_keys("11059200")
+        WebDriverWait(driver, 5).until(
+            lambda d: d.execute_script("return announcements.length") > 0)
+        time.sleep(1)
+        self.assertEqual(driver.execute_script("return announcements"),
+                         ["Crystal 11059200 Hz: constant 28800 (crystal / 384) in lines 10 and 11."])
+        self.assertIsNone(by_id("crystal-status").get_attribute("aria-live"))
 
     def test_an_empty_field_invites_instead_of_failing(self):
         open_page("#crystal=768")
@@ -480,6 +535,85 @@ def emulate(scheme, width, height):
         "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
 
 
+class LinksThePageCannotTakeWhole(unittest.TestCase):
+    def test_a_long_speed_list_is_never_cut_inside_a_number(self):
+        words = [str(40000 + i) for i in range(200)]  # 1,199 characters with the commas
+        open_page("#speeds=" + ",".join(words))
+        kept = by_id("other-speeds").get_attribute("value").split(", ")
+        self.assertLessEqual(len(", ".join(kept)), 1000)
+        self.assertEqual(kept, words[:len(kept)])  # whole words, in order
+        dropped = words[len(kept):]
+        self.assertTrue(dropped)
+        self.assertEqual(text_of("speeds-note"),
+                         f"{len(dropped)} speeds of the link do not fit the field and were "
+                         f"left out whole: {', '.join(dropped)}.")
+        # The finder searches for what the field holds, and names no cut number.
+        self.assertNotIn("is no speed", text_of("other-speeds-status"))
+
+    def test_a_line_break_in_the_crystal_is_left_out_as_the_field_does(self):
+        open_page("#crystal=1105%0A9200")
+        self.assertEqual(by_id("crystal").get_attribute("value"), "11059200")
+        self.assertIn("the field does not take", text_of("crystal-note"))
+        self.assertEqual(text_of("listing"), cli_listing("11059200"))
+        address("crystal=11059200&")
+        # Typing takes the note away: it spoke of the link.
+        type_crystal("768")
+        self.assertEqual(text_of("crystal-note"), "")
+
+    def test_the_bare_page_keeps_its_bare_address(self):
+        open_page()
+        time.sleep(0.5)  # longer than the page waits before writing the address
+        self.assertNotIn("#", driver.current_url)
+        by_id("crystal").send_keys("768")
+        address("crystal=768&speeds=9600")
+
+
+class Print(unittest.TestCase):
+    def test_a4_portrait_holds_the_answer_and_the_whole_chart_without_controls(self):
+        open_page("#crystal=11059200&speeds=9600,19200")
+        options = PrintOptions()
+        options.page_width, options.page_height = 21.0, 29.7
+        options.orientation = "portrait"
+        with tempfile.TemporaryDirectory() as scratch:
+            pdf = Path(scratch) / "page.pdf"
+            pdf.write_bytes(base64.b64decode(driver.print_page(options)))
+            info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True,
+                                  check=True).stdout
+            pages = int(next(line.split()[-1] for line in info.splitlines()
+                             if line.startswith("Pages:")))
+            self.assertLessEqual(pages, 3)
+            text = subprocess.run(["pdftotext", "-layout", str(pdf), "-"], capture_output=True,
+                                  text=True, check=True).stdout
+            # The pages, as a person would look at them.
+            subprocess.run(["pdftoppm", "-r", "60", "-png", str(pdf),
+                            str(SCREENSHOT_DIR / "print")], check=True)
+        self.assertIn("MOV     A,#28800", text)
+        self.assertIn("Crystal 11059200 Hz, constant 28800: the common speeds", text)
+        self.assertIn("3 crystals give every speed within 2.00%.", text)
+        # The chart's header to its last column, and its last crystal's row
+        # to its last cell.
+        chart_head = next(line for line in text.splitlines() if "crystal [MHz]" in line)
+        self.assertEqual(chart_head.split()[-1], "57600")
+        last_row = [line for line in text.splitlines() if line.strip().startswith("25 ")][-1]
+        self.assertEqual(last_row.split()[-2:], ["+13.03%", "✗"])
+        for control in ("Copy", "Download serinit.asm", "CR LF line ends", "Other speeds"):
+            self.assertNotIn(control, text)
+
+
+class WithoutScripting(unittest.TestCase):
+    def test_the_page_says_so_and_its_fields_are_disabled(self):
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+        try:
+            driver.get("about:blank")
+            driver.get(PAGE.as_uri())
+            self.assertIn("needs JavaScript and WebAssembly",
+                          driver.find_element(By.TAG_NAME, "body").text)
+            self.assertFalse(by_id("crystal").is_enabled())
+            self.assertFalse(by_id("other-speeds").is_enabled())
+        finally:
+            driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+
+
 class WithoutWebAssembly(unittest.TestCase):
     def test_the_page_says_what_it_needs(self):
         script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
@@ -516,8 +650,8 @@ class LooksAndAccess(unittest.TestCase):
                         " v.id + ': ' + v.nodes.map(n => n.target.join(' ')).join(', '))))")
                     self.assertEqual(result, [])
 
-    def test_no_sideways_scrolling_from_360_px(self):
-        for width in (360, 375, 768, 1280):
+    def test_no_sideways_scrolling_from_320_px(self):
+        for width in (320, 360, 375, 768, 1280):
             with self.subTest(width=width):
                 emulate("light", width, 740)
                 open_page("#crystal=11059200&speeds=9600,19200")
@@ -525,6 +659,44 @@ class LooksAndAccess(unittest.TestCase):
                     "return document.documentElement.scrollWidth - "
                     "document.documentElement.clientWidth")
                 self.assertLessEqual(overflow, 0)
+
+    def test_a_phone_sees_every_speeds_error_and_status(self):
+        for width, height in ((320, 640), (375, 740)):
+            with self.subTest(width=width):
+                emulate("light", width, height)
+                open_page("#crystal=11059200&speeds=9600,19200")
+                # Speed, error and status of every row, and every caption,
+                # end inside the screen, without sideways scrolling.
+                outside = driver.execute_script(
+                    "const out = [];"
+                    "for (const tr of document.querySelector('#report tbody').rows)"
+                    "  for (const i of [0, 4, 5]) {"
+                    "    const r = tr.cells[i].getBoundingClientRect();"
+                    "    if (r.right > innerWidth || r.width === 0) out.push(tr.cells[i].textContent);"
+                    "  }"
+                    "for (const c of document.querySelectorAll('caption')) {"
+                    "  const r = c.getBoundingClientRect();"
+                    "  if (r.left < 0 || r.right > innerWidth) out.push(c.textContent);"
+                    "}"
+                    "return out")
+                self.assertEqual(outside, [])
+                # The chart keeps its crystal column and header row in view
+                # as it scrolls in its own box; the listing scrolls in its own.
+                sticky = driver.execute_script(
+                    "return [getComputedStyle(document.querySelector('#chart tbody th')).position,"
+                    " getComputedStyle(document.querySelector('#chart thead th')).position,"
+                    " getComputedStyle(document.getElementById('listing')).overflowX]")
+                self.assertEqual(sticky, ["sticky", "sticky", "auto"])
+                driver.execute_script(
+                    "const box = document.getElementById('chart').parentElement;"
+                    "box.scrollLeft = 10000; box.scrollTop = 10000")
+                stays = driver.execute_script(
+                    "const box = document.getElementById('chart').parentElement.getBoundingClientRect();"
+                    "const th = document.querySelector('#chart tbody tr:last-child th').getBoundingClientRect();"
+                    "const head = document.querySelector('#chart thead th:last-child').getBoundingClientRect();"
+                    "return [Math.round(th.left - box.left), Math.round(head.top - box.top)]")
+                self.assertEqual(stays, [0, 0])
+                driver.save_screenshot(str(SCREENSHOT_DIR / f"phone-{width}x{height}.png"))
 
     def test_keyboard_alone_reaches_everything(self):
         open_page("#crystal=11059200&speeds=9600,19200")
@@ -538,21 +710,44 @@ class LooksAndAccess(unittest.TestCase):
             order.append(active.get_attribute("id") or active.get_attribute("value")
                          or active.text)
             active.send_keys(Keys.TAB)
-        for expected in ("crystal", "listing", "copy", "download", "crlf", "9600",
+        for expected in ("crystal", "copy", "download", "crlf", "9600",
                          "other-speeds", "14745600"):
             self.assertIn(expected, order)
         self.assertLess(order.index("crystal"), order.index("copy"))
         self.assertLess(order.index("copy"), order.index("9600"))
         self.assertLess(order.index("other-speeds"), order.index("14745600"))
+        # Only a box that scrolls is a tab stop.
+        stops = driver.execute_script(
+            "return [...document.querySelectorAll('pre, .scroll')].map(b => [b.id ||"
+            " b.querySelector('table').id, b.tabIndex === 0,"
+            " b.scrollWidth > b.clientWidth || b.scrollHeight > b.clientHeight])")
+        for name, stop, scrolls in stops:
+            self.assertEqual(stop, scrolls, name)
         # Focus is visible: an outline where the keyboard put it.
         by_id("crystal").send_keys(Keys.TAB)
-        self.assertEqual(driver.switch_to.active_element, by_id("listing"))
+        self.assertEqual(driver.switch_to.active_element, by_id("copy"))
         self.assertNotEqual(driver.execute_script(
             "return getComputedStyle(document.activeElement).outlineStyle"), "none")
         # A toggle changes with the space bar.
         box = driver.find_element(By.CSS_SELECTOR, '#speed-toggles input[value="38400"]')
         box.send_keys(Keys.SPACE)
         self.assertTrue(box.is_selected())
+
+    def test_ctrl_a_in_the_listing_selects_the_listing(self):
+        open_page("#crystal=11059200")
+        ActionChains(driver).click(by_id("listing")).key_down(Keys.CONTROL).send_keys("a") \
+            .key_up(Keys.CONTROL).perform()
+        self.assertEqual(driver.execute_script("return getSelection().toString()").rstrip("\n"),
+                         cli_listing("11059200").rstrip("\n"))
+
+    def test_the_fields_outline_is_a_control_outline(self):
+        # At least 3:1 against the page in both schemes (WCAG's non-text
+        # contrast), measured on the computed colours.
+        for scheme in ("light", "dark"):
+            emulate(scheme, 1280, 800)
+            open_page()
+            ratio = driver.execute_script(CONTRAST_JS, by_id("crystal"))
+            self.assertGreaterEqual(ratio, 3.0, scheme)
 
     def test_screenshots(self):
         SCREENSHOT_DIR.mkdir(parents=True, exist_ok=True)
