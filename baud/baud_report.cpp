@@ -84,7 +84,7 @@ std::string FormatErrorPercent(Fraction error) {
     if (!WithinLimit(error)) {
         // Beyond the limit by less than the last shown place: more places
         // until the figure reads beyond it. The exact value exceeds the
-        // limit by at least 1 / denominator, which kMaxErrorDecimals shows;
+        // limit by at least 2 / denominator percent, which kMaxErrorDecimals shows;
         // the bound keeps a figure and a status that disagree from looping.
         while (decimals < kMaxErrorDecimals &&
                RoundedUnits(percent, decimals) <=

@@ -87,7 +87,8 @@ BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_
 std::vector<std::string> CrystalWarnings(std::int32_t crystal);
 
 // Enough for any error of the routine's figures beyond the limit to show as
-// beyond it (they exceed it by at least 100 / (384 x 256 x 65535) percent).
+// beyond it: such an error exceeds the limit by at least 2 / d percent, d
+// (at most 384 x 256 x 65535) its denominator, which 10 places show.
 inline constexpr int kMaxErrorDecimals = 12;
 
 // `value` in decimal with `decimals` digits after the point, rounded half
@@ -98,7 +99,8 @@ std::string FormatDecimal(Fraction value, int decimals);
 // percent, signed, with two decimals ("+1.23%", "-0.50%", "0.00%"), or as
 // many more as it takes to show an error beyond the limit as beyond it
 // ("+2.0042%" rather than "+2.00%"), so that figure and status agree; never
-// more than kMaxErrorDecimals.
+// more than kMaxErrorDecimals. For numerators and denominators below 2^53,
+// as every figure of the report is.
 std::string FormatErrorPercent(Fraction error);
 
 // The error as a number of percent, the digits FormatErrorPercent shows.

@@ -109,10 +109,8 @@ std::string ShownFolder(const std::filesystem::path& target) {
 }
 
 // What a replaced file keeps of its attributes; read-only files are
-// refused before, and the rest describe the file's place, not the user's
-// choice.
-constexpr DWORD kKeptAttributes =
-    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// refused before, and the archive bit is set as on every write.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 // Owns the temporary file until it has been moved into place.
 class TemporaryFile {
@@ -180,10 +178,9 @@ public:
         }
         // ReplaceFileW gives the new file the old one's security, creation
         // time and streams as well; a new file, or a file system where it
-        // cannot do that, gets a plain move instead. On failure it leaves
-        // the new file under its temporary name (and the old one in place,
-        // or gone when it could not be moved back), so the move still puts
-        // the new text in place.
+        // cannot do that, gets a plain move instead. Whenever it fails the
+        // new file is still under its temporary name, so the move still
+        // puts the new text in place.
         if (attributes != INVALID_FILE_ATTRIBUTES &&
             ::ReplaceFileW(target.c_str(), name_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                            nullptr, nullptr)) {

@@ -195,7 +195,7 @@ std::string ReadmeFragments() {
         }
         std::string line(example.command);
         if (!example.comment.empty()) {
-            line.resize(std::max(line.size() + 3, std::size_t{39}), ' ');
+            line.resize(std::max(line.size() + 3, vantorel::kExampleCommentColumn), ' ');
             line.append("# ").append(example.comment);
         }
         out += line + "\n";

@@ -135,7 +135,6 @@ constexpr std::array<ExampleSpec, 8> kExamples = {{
 // terminal wraps a full line early.
 constexpr std::size_t kColumns = 79;
 constexpr std::size_t kHelpIndent = 23; // where the help of an option starts
-constexpr std::size_t kExampleCommentColumn = 41;
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
@@ -297,7 +296,7 @@ Options:
             std::string line = "  ";
             line.append(example.command);
             if (!example.comment.empty()) {
-                line.resize(std::max(line.size() + 3, kExampleCommentColumn), ' ');
+                line.resize(std::max(line.size() + 3, 2 + kExampleCommentColumn), ' ');
                 line.append(example.comment);
             }
             help.append(line).append("\n");

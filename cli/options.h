@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -95,6 +96,10 @@ struct ExampleSpec {
 };
 
 std::span<const ExampleSpec> Examples();
+
+// Where an example's comment starts in --help, counted from the command's
+// first character.
+inline constexpr std::size_t kExampleCommentColumn = 39;
 
 // The --help text, each line ended by "\n" and at most 79 characters long,
 // so that it fits an 80-column terminal.

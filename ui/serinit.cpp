@@ -348,7 +348,10 @@ bool TMainFrm::event(QEvent* event) {
 }
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == CalBtn || watched == ExitBtn) && event->type() == QEvent::KeyPress) {
+    const bool button = std::any_of(kControls.begin(), kControls.end(), [&](const auto& design) {
+        return design.command != window_rules::Command::None && Control(design.id) == watched;
+    });
+    if (button && event->type() == QEvent::KeyPress) {
         // Enter presses the focused button, as Space does; it is not a
         // window-wide default button.
         const auto* key = static_cast<QKeyEvent*>(event);

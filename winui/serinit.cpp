@@ -205,7 +205,12 @@ bool TMainFrm::PreTranslateMessage(MSG& msg) {
         const window_rules::Command command =
             window_rules::AcceleratorCommand(static_cast<char32_t>(msg.wParam));
         if (command != window_rules::Command::None) {
-            RunHandler([&] { window_rules::RunCommand(*this, command, msg.hwnd); });
+            // The button's handler, with the button as its sender, as a click gives it.
+            HWND sender = nullptr;
+            for (const window_rules::ControlDesign& design : kControls) {
+                sender = design.command == command ? Control(design.id) : sender;
+            }
+            RunHandler([&] { window_rules::RunCommand(*this, command, sender); });
             return true;
         }
     }

@@ -53,6 +53,9 @@ POLL_CYCLES = 4
 CLOCKS_PER_CYCLE = 12
 # Two TIs seen by the same loop are seen within one turn of each other's phase.
 JITTER = 2 * CLOCKS_PER_CYCLE
+# The worst relative resolution from TI to TI: the jitter over the shortest
+# in-phase span, (FRAMES - 1) frames of 320 periods of at least 2 cycles.
+RESOLUTION_TEXT = "0.03%"
 
 CALLER = """
         .module caller
@@ -239,6 +242,7 @@ class SerinitOnThe8051(unittest.TestCase):
                 worst = max(worst, float((hi - lo) / lo)) if in_phase(row) else worst
                 spanned += in_phase(row)
                 windowed += not in_phase(row)
+        self.assertLess(worst, 0.0003, "the grid's stated resolution, " + RESOLUTION_TEXT)
         print(f"\nrate from TI to TI over {FRAMES - 1} frames on {spanned} rows "
               f"(resolution {worst:.4%} at worst); from the write to TI, within one timer "
               f"period and {POLL_CYCLES} cycles, on {windowed} rows", file=sys.stderr)
@@ -285,10 +289,11 @@ def make_grid(rows: list) -> str:
         "`s51`) measured: the listing that `vantorel-cli` writes for each crystal,",
         "assembled with `sdas8051`, called as `serinit(speed)` and timed on the serial",
         "port. Each cell is TH1 in hexadecimal and the measured rate in baud: from TI",
-        f"to TI over {FRAMES - 1} frames, to the nearest baud, or, where the next frame",
-        "cannot start before the timer's next overflow (TH1 of F7 and above), the range",
-        "that the times from the write of SBUF to TI leave (one timer period plus four",
-        "cycles of polling). Every figure agrees with `vantorel-cli --baud`.",
+        f"to TI over {FRAMES - 1} frames, rounded to the baud (the measurement itself is",
+        f"good to {RESOLUTION_TEXT}), or, where the next frame cannot start before the",
+        "timer's next overflow (the shortest timer periods), the range that the times",
+        "from the write of SBUF to TI leave (one timer period plus four cycles of",
+        "polling). Every figure agrees with `vantorel-cli --baud`.",
         "",
         "| crystal (Hz) | " + " | ".join(map(str, speeds)) + " |",
         "|---:|" + "---:|" * len(speeds),
