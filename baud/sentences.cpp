@@ -25,6 +25,41 @@ std::string ReportCaption(std::int32_t crystal) {
            std::to_string(CrystalConstant(crystal)) + ": the common speeds";
 }
 
+std::string ReportCaption(std::int32_t crystal, const std::vector<std::int32_t>& extra) {
+    std::string caption = ReportCaption(crystal);
+    for (std::size_t i = 0; i < extra.size(); ++i) {
+        caption.append(i == 0 ? " and " : ", ").append(std::to_string(extra[i]));
+    }
+    return caption;
+}
+
+std::string StatusExplanation(SpeedStatus status) {
+    std::string text(StatusWord(status));
+    switch (status) {
+    case SpeedStatus::kOk:
+        text.append(": the timer's rate is within ")
+            .append(OkLimitText())
+            .append(" of the speed, close enough for a serial receiver.");
+        break;
+    case SpeedStatus::kOff:
+        text.append(": the rate is further than ")
+            .append(OkLimitText())
+            .append(" from the speed. The routine truncates constant / speed, so a speed "
+                    "that does not divide the constant evenly runs faster: with 11.0592 MHz, "
+                    "28800 / 19200 truncates to 1, which gives 28800 baud.");
+        break;
+    case SpeedStatus::kUnreachable:
+        text.append(": constant / speed is 0 or above 256, which TH1's 8 bits cannot hold: "
+                    "0 reloads all 256 counts and a larger divisor wraps to its low byte, so "
+                    "the rate shown is not one to use.");
+        break;
+    case SpeedStatus::kUnreliable:
+        text.append(": the crystal is 0 Hz or below, so the timer has no rate.");
+        break;
+    }
+    return text;
+}
+
 std::string FinderCaption(const std::vector<std::int32_t>& speeds) {
     if (speeds.empty()) {
         return "Standard crystals for the speeds you choose";

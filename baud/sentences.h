@@ -1,5 +1,7 @@
 #pragma once
 
+#include "baud_report.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,6 +35,14 @@ std::string FinderCaption(const std::vector<std::int32_t>& speeds);
 // How many standard crystals serve every speed: "3 crystals give every
 // speed within 2.00%.", or "none: no standard crystal gives ...".
 std::string FinderCountSentence(std::size_t count);
+
+// What a status means with this routine, one sentence or two, starting
+// with the status word: "ok: ...".
+std::string StatusExplanation(SpeedStatus status);
+
+// The report's caption: "Crystal 11059200 Hz, constant 28800: the common
+// speeds and 31250" when `extra` speeds were asked for besides them.
+std::string ReportCaption(std::int32_t crystal, const std::vector<std::int32_t>& extra);
 
 // What a list of speeds read as text holds: the speeds in order, or the
 // first word that is no speed (the speeds before it are kept).

@@ -115,6 +115,9 @@ private:
 
 std::string input;  // what the page wrote for the next call
 std::string output; // the last call's answer
+// The speeds the report shows besides the common ones: the finder's other
+// speeds, as --baud=LIST would show them.
+std::vector<std::int32_t> report_extra;
 
 const char* Answer(Json& json) {
     output = std::move(json.Result());
@@ -147,6 +150,7 @@ constexpr std::pair<std::string_view, std::string_view> kPageTexts[] = {
     {"notCopied", "Could not copy."},
     {"savedLf", "Saved serinit.asm (LF line ends)."},
     {"savedCrlf", "Saved serinit.asm (CR LF line ends)."},
+    {"finderHelp", "A crystal's button takes that crystal into the field above."},
     {"linkCrystalChanged",
      "The link's crystal held characters the field does not take (line breaks, or more "
      "than it holds); the field shows what it took."},
@@ -235,11 +239,13 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_calculate(int crlf) {
         .Key("warnings")
         .Texts(warnings)
         .Key("reportCaption")
-        .Text(vantorel::ReportCaption(*crystal))
+        .Text(vantorel::ReportCaption(*crystal, report_extra))
         .Key("report")
         .Open('[');
+    std::vector<std::int32_t> speeds = vantorel::DefaultSpeeds();
+    speeds.insert(speeds.end(), report_extra.begin(), report_extra.end());
     const vantorel::BaudReport report =
-        vantorel::ComputeBaudReport(*crystal, vantorel::DefaultSpeeds());
+        vantorel::ComputeBaudReport(*crystal, vantorel::AscendingSpeeds(std::move(speeds)));
     for (const vantorel::SpeedFigures& f : report.speeds) {
         json.Open('{')
             .Key("speed")
@@ -273,6 +279,22 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_chart() {
         ChartRow(json, crystal);
     }
     return Answer(json.Close(']'));
+}
+
+// The input, the other speeds' field, as the speeds the report shows
+// besides the common ones: none while a word of it is no speed.
+EMSCRIPTEN_KEEPALIVE void vantorel_set_report_speeds() {
+    const vantorel::SpeedListReading reading = vantorel::ReadSpeedList(input, vantorel::kTypedList);
+    report_extra.clear();
+    if (reading.refused) {
+        return;
+    }
+    const std::vector<std::int32_t>& common = vantorel::DefaultSpeeds();
+    for (const std::int32_t speed : vantorel::AscendingSpeeds(reading.speeds)) {
+        if (std::find(common.begin(), common.end(), speed) == common.end()) {
+            report_extra.push_back(speed);
+        }
+    }
 }
 
 // The words of a speed list as typed (commas or blanks), for the page's
@@ -387,7 +409,22 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_constants() {
           vantorel::SpeedStatus::kUnreachable, vantorel::SpeedStatus::kUnreliable}) {
         json.Key(vantorel::StatusWord(status)).Text(StatusMark(status));
     }
-    json.Close('}').Key("texts").Open('{');
+    json.Close('}').Key("explanations").Open('[');
+    for (const auto status :
+         {vantorel::SpeedStatus::kOk, vantorel::SpeedStatus::kOff,
+          vantorel::SpeedStatus::kUnreachable, vantorel::SpeedStatus::kUnreliable}) {
+        const std::string text = vantorel::StatusExplanation(status);
+        const std::size_t colon = text.find(':');
+        json.Open('{')
+            .Key("status")
+            .Text(vantorel::StatusWord(status))
+            .Key("mark")
+            .Text(StatusMark(status))
+            .Key("meaning")
+            .Text(std::string_view(text).substr(colon + 2))
+            .Close('}');
+    }
+    json.Close(']').Key("texts").Open('{');
     for (const auto& [name, text] : kPageTexts) {
         json.Key(name).Text(text);
     }

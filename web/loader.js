@@ -41,6 +41,7 @@ function loadVantorel(base64) {
     calculate(text, crlf) { write(text); return read(wasm.vantorel_calculate(crlf ? 1 : 0)); },
     chart() { return read(wasm.vantorel_chart()); },
     speedWords(text) { write(text); return read(wasm.vantorel_speed_words()); },
+    setReportSpeeds(text) { write(text); wasm.vantorel_set_report_speeds(); },
     fitWords(words, maxLength) {
       write(words.join("\n"));
       return read(wasm.vantorel_fit_words(maxLength));
@@ -53,6 +54,7 @@ function loadVantorel(base64) {
     finderSpeeds: constants.finderSpeeds,
     okLimit: constants.okLimit,
     marks: constants.marks,
+    explanations: constants.explanations,
     texts: constants.texts,
   };
 }

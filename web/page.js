@@ -163,6 +163,8 @@ var Vantorel = (function () {
       cells[5].textContent = r.status;
       cells[4].className = "st-" + r.status;
       cells[5].className = "left st-" + r.status;
+      body.rows[i].classList.toggle("unusable",
+        r.status === "unreachable" || r.status === "unreliable");
     });
   }
 
@@ -233,6 +235,7 @@ var Vantorel = (function () {
     $("other-speeds").setAttribute("aria-invalid", found.ok ? "false" : "true");
     $("finder-caption").textContent = found.caption;
     $("finder-count").textContent = found.count;
+    $("finder-help").textContent = found.rows.length > 0 ? lib.texts.finderHelp : "";
     const body = $("finder").tBodies[0];
     body.replaceChildren();
     const rows = found.rows;
@@ -306,7 +309,7 @@ var Vantorel = (function () {
   // --- wiring -----------------------------------------------------------------
 
   function update() {
-    $("crystal-note").textContent = "";
+    lib.setReportSpeeds($("other-speeds").value);
     render(safeModel($("crystal").value));
     writeAddress();
   }
@@ -371,6 +374,14 @@ var Vantorel = (function () {
     for (const node of document.querySelectorAll(".limit")) {
       node.textContent = lib.okLimit;
     }
+    for (const legend of document.querySelectorAll(".legend")) {
+      for (const e of lib.explanations) {
+        const item = el("div");
+        const term = el("dt", e.status, "st-" + e.status);
+        item.append(term, el("dd", ": " + e.meaning));
+        legend.append(item);
+      }
+    }
     const toggles = $("speed-toggles");
     for (const speed of defaultSpeeds) {
       const label = el("label");
@@ -386,12 +397,15 @@ var Vantorel = (function () {
     window.addEventListener("hashchange", () => applyAddress(readAddress()));
 
     const field = $("crystal");
-    field.addEventListener("input", update);
+    field.addEventListener("input", () => {
+      $("crystal-note").textContent = ""; // it spoke of the link
+      update();
+    });
     field.addEventListener("keydown", (e) => { if (e.key === "Enter") update(); });
     $("other-speeds").addEventListener("input", () => {
       $("speeds-note").textContent = "";
       showFinder();
-      writeAddress();
+      update(); // the report shows the other speeds too
     });
     $("copy").addEventListener("click", copy);
     $("download").addEventListener("click", download);

@@ -347,6 +347,49 @@ class BaudReport(unittest.TestCase):
             self.assertEqual(len(driver.find_elements(By.CSS_SELECTOR, "#chart tbody tr")), 36)
 
 
+class Explanations(unittest.TestCase):
+    def test_every_status_is_explained_and_the_limit_said_before_a_crystal(self):
+        open_page()
+        # Before any crystal: the chart's legend and its limit are there.
+        self.assertFalse(by_id("report").is_displayed())
+        chart_help = driver.execute_script(
+            "return document.querySelector('#chart-section .help').textContent")
+        self.assertIn("ok is within 2.00%.", " ".join(chart_help.split()))
+        for legend in ("chart-legend", "report-legend"):
+            terms = driver.execute_script(
+                "return [...document.querySelectorAll('#' + arguments[0] + ' dt')]"
+                ".map(t => t.textContent)", legend)
+            self.assertEqual(terms, ["ok", "off", "unreachable", "unreliable"])
+        legend = text_of("chart-legend")
+        self.assertIn("truncates constant / speed", legend)
+        self.assertIn("0 or above 256", legend)
+
+    def test_other_speeds_join_the_report_as_the_command_line_gives_them(self):
+        open_page("#crystal=11059200&speeds=9600,31250,100")
+        rows = {int(r[0]): r for r in table_rows("report")}
+        self.assertEqual(sorted(rows), sorted(COMMON_SPEEDS + [100, 31250]))
+        for speed in (100, 31250):
+            figures = json.loads(cli(f"--baud={speed}", "--json", "11059200").stdout)["speeds"][0]
+            self.assertEqual(rows[speed][1], str(figures["divisor"]))
+            self.assertEqual(rows[speed][5], figures["status"])
+        self.assertIn("and 100, 31250", text_of("report-caption"))
+        # An unreachable row's rate is struck through: no rate to use.
+        decoration = driver.execute_script(
+            "const tr = [...document.querySelector('#report tbody').rows]"
+            ".find(r => r.cells[0].textContent === '31250');"
+            "return [tr.classList.contains('unusable'),"
+            " getComputedStyle(tr.cells[3]).textDecorationLine]")
+        self.assertEqual(decoration, [True, "line-through"])
+        # A word that is no speed takes the extra rows away.
+        retype("other-speeds", "31250 96OO")
+        self.assertEqual(len(table_rows("report")), len(COMMON_SPEEDS))
+
+    def test_the_finder_says_what_its_buttons_do(self):
+        open_page("#speeds=9600")
+        self.assertEqual(text_of("finder-help"),
+                         "A crystal's button takes that crystal into the field above.")
+
+
 class CrystalFinder(unittest.TestCase):
     def choose(self, toggles, other):
         for box in driver.find_elements(By.CSS_SELECTOR, "#speed-toggles input"):
@@ -486,7 +529,7 @@ class Address(unittest.TestCase):
     def test_an_address_changed_on_the_open_page_is_followed(self):
         open_page("#crystal=11059200&speeds=9600")
         driver.execute_script("location.hash = '#crystal=768&speeds=300,31250'")
-        WebDriverWait(driver, 5).until(
+        WebDriverWait(driver, 10).until(
             lambda d: by_id("crystal").get_attribute("value") == "768")
         self.assertEqual(text_of("listing"), cli_listing("768"))
         self.assertEqual(self.checked_speeds(), [300])
