@@ -180,6 +180,28 @@ BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_
     return report;
 }
 
+std::optional<FrameSamples> SampleFrame(const SpeedFigures& figures) {
+    if (!figures.actual) {
+        return std::nullopt;
+    }
+    // The sender's bit time over the receiver's: speed / actual, that is
+    // speed x 384 x counts / crystal.
+    const std::int64_t sent = std::int64_t{figures.speed} * figures.actual->denominator;
+    const std::int64_t read = figures.actual->numerator;
+    FrameSamples frame;
+    for (int edge = 0; edge <= 10; ++edge) {
+        frame.sender_edges.push_back(static_cast<double>(edge) * static_cast<double>(sent) /
+                                     static_cast<double>(read));
+    }
+    for (int bit = 0; bit < 10; ++bit) {
+        // The middle of the receiver's bit, (bit + 1/2) receiver bit times,
+        // in the sender's: (2 bit + 1) x read / (2 x sent), truncated; read
+        // is the crystal, so the product stays below 2^36.
+        frame.sampled_bits.push_back(static_cast<int>((2 * bit + 1) * read / (2 * sent)));
+    }
+    return frame;
+}
+
 std::vector<std::string> CrystalWarnings(std::int32_t crystal) {
     std::vector<std::string> warnings;
     if (crystal <= 0) {

@@ -106,6 +106,23 @@ std::string FormatErrorPercent(Fraction error);
 // The error as a number of percent, the digits FormatErrorPercent shows.
 double ErrorPercentValue(Fraction error);
 
+// One frame (start bit, 8 data bits, stop bit) as the routine sends it at
+// its actual rate, against a receiver at the exact speed that samples each
+// of its 10 bits in the middle.
+struct FrameSamples {
+    // Where each of the sender's 11 bit edges falls, in the receiver's bit
+    // times from the frame's start (the receiver's edges are 0, 1, ..., 10).
+    std::vector<double> sender_edges;
+    // For each of the receiver's 10 samples, the sender's bit it falls in:
+    // 0 the start bit, 1 to 8 the data bits, 9 the stop bit, 10 or more
+    // after the frame.
+    std::vector<int> sampled_bits;
+};
+
+// The frame of a report's row; empty when the row has no rate (a crystal
+// of 0 Hz or below).
+std::optional<FrameSamples> SampleFrame(const SpeedFigures& figures);
+
 // The cells of one report row as every front end shows them: TH1 in hex
 // with the divisor it holds ("FD (-3)"), the actual rate with two decimals
 // ("9600.00") and the error ("+1.23%"); "-" for a figure that means nothing.

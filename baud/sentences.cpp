@@ -60,6 +60,39 @@ std::string StatusExplanation(SpeedStatus status) {
     return text;
 }
 
+std::string FrameBitName(int bit) {
+    if (bit == 0) {
+        return "start";
+    }
+    if (bit <= 8) {
+        std::string name = "D";
+        return name.append(std::to_string(bit - 1));
+    }
+    return bit == 9 ? "stop" : "after the frame";
+}
+
+std::string FrameSentence(std::int32_t speed, std::string_view actual_rate,
+                          const FrameSamples& frame) {
+    std::string sentence = "Sent at ";
+    sentence.append(actual_rate)
+        .append(" baud and read at ")
+        .append(std::to_string(speed))
+        .append(": the receiver's 10 samples, one in the middle of each of its bits, fall in ");
+    int wrong = 0;
+    for (std::size_t i = 0; i < frame.sampled_bits.size(); ++i) {
+        const int bit = frame.sampled_bits[i];
+        wrong += bit != static_cast<int>(i) ? 1 : 0;
+        sentence.append(i == 0 ? "" : ", ").append(FrameBitName(bit));
+    }
+    sentence.append(". ");
+    if (wrong == 0) {
+        return sentence.append("Every sample reads its own bit.");
+    }
+    return sentence.append(std::to_string(wrong))
+        .append(wrong == 1 ? " sample reads" : " samples read")
+        .append(" the wrong bit.");
+}
+
 std::string FinderCaption(const std::vector<std::int32_t>& speeds) {
     if (speeds.empty()) {
         return "Standard crystals for the speeds you choose";

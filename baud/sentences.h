@@ -44,6 +44,17 @@ std::string StatusExplanation(SpeedStatus status);
 // speeds and 31250" when `extra` speeds were asked for besides them.
 std::string ReportCaption(std::int32_t crystal, const std::vector<std::int32_t>& extra);
 
+// A frame's bit by its index: "start", "D0" to "D7", "stop", and "after
+// the frame" from 10 on.
+std::string FrameBitName(int bit);
+
+// The frame picture's words: what the receiver at `speed` reads from the
+// frame the routine sends at `actual_rate` (as the report shows it), bit by
+// bit: "Sent at 28800.00 baud and read at 19200: the receiver's samples fall
+// in start, D1, D2, ... 7 of its 10 bits read the wrong bit."
+std::string FrameSentence(std::int32_t speed, std::string_view actual_rate,
+                          const FrameSamples& frame);
+
 // What a list of speeds read as text holds: the speeds in order, or the
 // first word that is no speed (the speeds before it are kept).
 struct SpeedListReading {

@@ -287,3 +287,34 @@ TEST(Sentences, WhatTheFrontEndsSay) {
     EXPECT_TRUE(vantorel::IsStandardCrystal(11059200));
     EXPECT_FALSE(vantorel::IsStandardCrystal(11059201));
 }
+
+TEST(SampleFrame, WhereAnOffSpeedSamplesTheWrongBit) {
+    struct Case {
+        std::int32_t crystal;
+        std::int32_t speed;
+        std::vector<int> sampled; // the sender's bit under each sample
+        std::string sentence_end;
+    };
+    const std::vector<Case> cases = {
+        // Exact: every sample in its own bit.
+        {11059200, 9600, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "Every sample reads its own bit."},
+        // 28800 baud sent, 19200 read: each sample is 1.5 sender bits on.
+        {11059200, 19200, {0, 2, 3, 5, 6, 8, 9, 11, 12, 14}, "9 samples read the wrong bit."},
+        // +2.00%, the limit: still every sample in its own bit.
+        {11280384, 9600, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "Every sample reads its own bit."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.crystal) + " at " + std::to_string(c.speed));
+        const auto report = vantorel::ComputeBaudReport(c.crystal, {c.speed});
+        const auto frame = vantorel::SampleFrame(report.speeds.front());
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_EQ(frame->sampled_bits, c.sampled);
+        ASSERT_EQ(frame->sender_edges.size(), 11U);
+        EXPECT_EQ(frame->sender_edges.front(), 0.0);
+        const std::string sentence = vantorel::FrameSentence(
+            c.speed, vantorel::FormatActualRate(report.speeds.front()), *frame);
+        EXPECT_TRUE(sentence.ends_with(c.sentence_end)) << sentence;
+    }
+    EXPECT_EQ(vantorel::SampleFrame(vantorel::ComputeBaudReport(0, {9600}).speeds.front()),
+              std::nullopt);
+}

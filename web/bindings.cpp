@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <emscripten/emscripten.h>
 #include <optional>
@@ -73,6 +74,14 @@ public:
             Text(item);
         }
         return Close(']');
+    }
+    // A drawing's coordinate, to four places.
+    Json& Real(double number) {
+        Separate();
+        char digits[32];
+        const int length = std::snprintf(digits, sizeof digits, "%.4f", number);
+        out_.append(digits, static_cast<std::size_t>(std::max(length, 0)));
+        return *this;
     }
     template <typename Items> Json& Numbers(const Items& items) {
         Open('[');
@@ -150,6 +159,7 @@ constexpr std::pair<std::string_view, std::string_view> kPageTexts[] = {
     {"notCopied", "Could not copy."},
     {"savedLf", "Saved serinit.asm (LF line ends)."},
     {"savedCrlf", "Saved serinit.asm (CR LF line ends)."},
+    {"selectRow", "Choose a row, with a click or Enter, to see one frame at its speed."},
     {"finderHelp", "A crystal's button takes that crystal into the field above."},
     {"linkCrystalChanged",
      "The link's crystal held characters the field does not take (line breaks, or more "
@@ -279,6 +289,51 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_chart() {
         ChartRow(json, crystal);
     }
     return Answer(json.Close(']'));
+}
+
+// One frame at `speed` for the input as a crystal text, as the routine
+// sends it and a receiver at the exact speed samples it: {speed, caption, actual,
+// edges: the sender's 11 bit edges in receiver bit times, sampled: the
+// sender's bit under each of the receiver's 10 samples, names: the bits'
+// names, text: the same in words}, or null when the crystal has no rate.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_frame(std::int32_t speed) {
+    Json json;
+    const std::optional<std::int32_t> crystal = vantorel::TryParseCrystalText(input);
+    if (!crystal || speed < 1 || speed > vantorel::kMaxSpeed) {
+        return Answer(json.Null());
+    }
+    const vantorel::BaudReport report = vantorel::ComputeBaudReport(*crystal, {speed});
+    const vantorel::SpeedFigures& f = report.speeds.front();
+    const std::optional<vantorel::FrameSamples> frame = vantorel::SampleFrame(f);
+    if (!frame) {
+        return Answer(json.Null());
+    }
+    json.Open('{')
+        .Key("speed")
+        .Number(speed)
+        .Key("caption")
+        .Text("One frame at " + std::to_string(speed) +
+              " baud: above as the routine sends it, below as a receiver at exactly " +
+              std::to_string(speed) + " baud reads it, sampling each bit in its middle")
+        .Key("actual")
+        .Text(vantorel::FormatActualRate(f))
+        .Key("edges")
+        .Open('[');
+    for (const double edge : frame->sender_edges) {
+        json.Real(edge);
+    }
+    json.Close(']')
+        .Key("sampled")
+        .Numbers(frame->sampled_bits)
+        .Key("names")
+        .Open('[');
+    for (int bit = 0; bit < 10; ++bit) {
+        json.Text(vantorel::FrameBitName(bit));
+    }
+    json.Close(']')
+        .Key("text")
+        .Text(vantorel::FrameSentence(speed, vantorel::FormatActualRate(f), *frame));
+    return Answer(json.Close('}'));
 }
 
 // The input, the other speeds' field, as the speeds the report shows

@@ -42,6 +42,7 @@ function loadVantorel(base64) {
     chart() { return read(wasm.vantorel_chart()); },
     speedWords(text) { write(text); return read(wasm.vantorel_speed_words()); },
     setReportSpeeds(text) { write(text); wasm.vantorel_set_report_speeds(); },
+    frame(text, speed) { write(text); return read(wasm.vantorel_frame(speed)); },
     fitWords(words, maxLength) {
       write(words.join("\n"));
       return read(wasm.vantorel_fit_words(maxLength));

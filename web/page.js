@@ -133,6 +133,64 @@ var Vantorel = (function () {
     return cell;
   }
 
+  // --- the selected row's frame -------------------------------------------
+
+  let selectedSpeed = null;
+
+  function selectRow(tr, focus) {
+    const body = $("report").tBodies[0];
+    for (const row of body.rows) {
+      row.removeAttribute("aria-current");
+      row.tabIndex = -1;
+    }
+    tr.setAttribute("aria-current", "true");
+    tr.tabIndex = 0;
+    if (focus) tr.focus();
+    selectedSpeed = Number(tr.cells[0].textContent);
+    drawFrame(lib.frame($("crystal").value, selectedSpeed));
+  }
+
+  const SVG = "http://www.w3.org/2000/svg";
+  function svg(tag, attributes, text) {
+    const node = document.createElementNS(SVG, tag);
+    for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, value);
+    if (text !== undefined) node.textContent = text;
+    return node;
+  }
+
+  // Places the module's frame: its edges and samples are in the receiver's
+  // bit times, drawn 60 units each.
+  function drawFrame(f) {
+    const figure = $("frame-figure");
+    figure.hidden = !f;
+    if (!f) return;
+    const unit = 60, left = 40, sentTop = 8, readTop = 64, lane = 30;
+    const width = left + unit * Math.max(10, f.edges[10]) + 8;
+    const picture = $("frame-svg");
+    picture.replaceChildren();
+    picture.setAttribute("viewBox", "0 0 " + width.toFixed(1) + " 112");
+    picture.append(svg("text", { x: 2, y: sentTop + 19 }, "sent"),
+      svg("text", { x: 2, y: readTop + 19 }, "read"));
+    for (let bit = 0; bit < 10; bit++) {
+      const x = left + unit * f.edges[bit], w = unit * (f.edges[bit + 1] - f.edges[bit]);
+      picture.append(svg("rect", { x, y: sentTop, width: w, height: lane, class: "sent" }));
+      if (w >= 22) {
+        picture.append(svg("text", { x: x + 3, y: sentTop + 13 }, f.names[bit]));
+      }
+      picture.append(svg("rect", { x: left + unit * bit, y: readTop, width: unit,
+        height: lane, class: "read" }),
+      svg("text", { x: left + unit * bit + 3, y: readTop + 13 }, f.names[bit]));
+    }
+    f.sampled.forEach((sent, bit) => {
+      const x = left + unit * (bit + 0.5);
+      picture.append(svg("line", { x1: x, y1: sentTop, x2: x, y2: readTop + lane }),
+        svg("circle", { cx: x, cy: sentTop + lane - 8, r: 4,
+          class: sent === bit ? "right" : "wrong" }));
+    });
+    $("frame-caption").textContent = f.caption;
+    $("frame-text").textContent = f.text;
+  }
+
   function renderReport(m) {
     $("report-caption").textContent = m.reportCaption;
     const body = $("report").tBodies[0];
@@ -152,6 +210,21 @@ var Vantorel = (function () {
         cell.dataset.label = heads[i];
         cell.setAttribute("role", i === 0 ? "rowheader" : "cell");
       });
+      tr.tabIndex = -1;
+      tr.addEventListener("click", () => selectRow(tr, false));
+      tr.addEventListener("keydown", (e) => {
+        const step = { ArrowDown: 1, ArrowUp: -1 }[e.key];
+        if (e.key === "Enter" || e.key === " ") {
+          e.preventDefault();
+          selectRow(tr, false);
+        } else if (step) {
+          const next = body.rows[tr.sectionRowIndex + step];
+          if (next) {
+            e.preventDefault();
+            selectRow(next, true);
+          }
+        }
+      });
     }
     rows.forEach((r, i) => {
       const cells = body.rows[i].cells;
@@ -166,6 +239,10 @@ var Vantorel = (function () {
       body.rows[i].classList.toggle("unusable",
         r.status === "unreachable" || r.status === "unreliable");
     });
+    // The selection stays on its speed, or starts on the speed the finder
+    // starts with, or the first.
+    const rowOf = (speed) => [...body.rows].find((tr) => Number(tr.cells[0].textContent) === speed);
+    selectRow(rowOf(selectedSpeed) || rowOf(lib.finderSpeeds[0]) || body.rows[0], false);
   }
 
   // --- the chart: standard crystals x common speeds ---------------------
@@ -374,6 +451,7 @@ var Vantorel = (function () {
     for (const node of document.querySelectorAll(".limit")) {
       node.textContent = lib.okLimit;
     }
+    $("select-help").textContent = lib.texts.selectRow;
     for (const legend of document.querySelectorAll(".legend")) {
       for (const e of lib.explanations) {
         const item = el("div");

@@ -384,6 +384,31 @@ class Explanations(unittest.TestCase):
         retype("other-speeds", "31250 96OO")
         self.assertEqual(len(table_rows("report")), len(COMMON_SPEEDS))
 
+    def test_the_selected_rows_frame_shows_where_an_off_speed_samples(self):
+        open_page("#crystal=11059200&speeds=9600")
+        # 9600 is selected at first, and every sample reads its own bit.
+        current = driver.find_element(By.CSS_SELECTOR, '#report tbody tr[aria-current="true"]')
+        self.assertEqual(current.find_element(By.TAG_NAME, "th").text, "9600")
+        self.assertTrue(text_of("frame-text").endswith("Every sample reads its own bit."))
+        self.assertEqual(len(driver.find_elements(By.CSS_SELECTOR, "#frame-svg circle.wrong")), 0)
+        # The keyboard moves the selection: down to 14400, then 19200.
+        current.send_keys(Keys.ARROW_DOWN)
+        driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
+        self.assertEqual(text_of("frame-caption").split(":")[0], "One frame at 19200 baud")
+        # 28800 baud sent, 19200 read: each sample 1.5 sent bits on.
+        self.assertEqual(
+            text_of("frame-text"),
+            "Sent at 28800.00 baud and read at 19200: the receiver's 10 samples, one in the "
+            "middle of each of its bits, fall in start, D1, D2, D4, D5, D7, stop, after the "
+            "frame, after the frame, after the frame. 9 samples read the wrong bit.")
+        self.assertEqual(len(driver.find_elements(By.CSS_SELECTOR, "#frame-svg circle.wrong")), 9)
+        self.assertEqual(by_id("frame-svg").get_attribute("aria-describedby"), "frame-text")
+        # A click selects too, and a crystal with no rate has no frame.
+        driver.find_element(By.XPATH, "//table[@id='report']/tbody/tr[1]").click()
+        self.assertIn("One frame at 300 baud", text_of("frame-caption"))
+        type_crystal("0")
+        self.assertFalse(by_id("frame-figure").is_displayed())
+
     def test_the_finder_says_what_its_buttons_do(self):
         open_page("#speeds=9600")
         self.assertEqual(text_of("finder-help"),
