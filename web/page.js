@@ -121,7 +121,7 @@ var Vantorel = (function () {
     if (!listingOnly) markChart(m.ok ? m : null);
     $("action-status").textContent = "";
     announceLater();
-    updateTabStops();
+    later(updateTabStops);
     if (m.ok && firstListing) {
       firstListing = false;
       performance.mark("listing-shown");
@@ -147,7 +147,25 @@ var Vantorel = (function () {
     tr.tabIndex = 0;
     if (focus) tr.focus();
     selectedSpeed = Number(tr.cells[0].textContent);
-    drawFrame(lib.frame($("crystal").value, selectedSpeed));
+    later(drawSelectedFrame);
+  }
+
+  function drawSelectedFrame() {
+    if (current && selectedSpeed !== null) drawFrame(lib.frame($("crystal").value, selectedSpeed));
+  }
+
+  // Work that only the next frame shows (the picture, which boxes scroll),
+  // done once per frame however often the page changed before it.
+  const pending = new Set();
+  function later(work) {
+    if (pending.size === 0) {
+      requestAnimationFrame(() => {
+        const works = [...pending];
+        pending.clear();
+        for (const w of works) w();
+      });
+    }
+    pending.add(work);
   }
 
   const SVG = "http://www.w3.org/2000/svg";
@@ -333,7 +351,7 @@ var Vantorel = (function () {
         el("td", String(r.worstSpeed)));
       body.append(tr);
     }
-    updateTabStops();
+    later(updateTabStops);
   }
 
   // --- copy and download ----------------------------------------------------

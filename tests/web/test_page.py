@@ -384,8 +384,15 @@ class Explanations(unittest.TestCase):
         retype("other-speeds", "31250 96OO")
         self.assertEqual(len(table_rows("report")), len(COMMON_SPEEDS))
 
+    def frame_for(self, speed):
+        """The frame's caption once the picture of `speed` is drawn (a frame
+        after the selection)."""
+        WebDriverWait(driver, 5).until(
+            lambda d: text_of("frame-caption").startswith(f"One frame at {speed} baud"))
+
     def test_the_selected_rows_frame_shows_where_an_off_speed_samples(self):
         open_page("#crystal=11059200&speeds=9600")
+        self.frame_for(9600)
         # 9600 is selected at first, and every sample reads its own bit.
         current = driver.find_element(By.CSS_SELECTOR, '#report tbody tr[aria-current="true"]')
         self.assertEqual(current.find_element(By.TAG_NAME, "th").text, "9600")
@@ -394,7 +401,7 @@ class Explanations(unittest.TestCase):
         # The keyboard moves the selection: down to 14400, then 19200.
         current.send_keys(Keys.ARROW_DOWN)
         driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
-        self.assertEqual(text_of("frame-caption").split(":")[0], "One frame at 19200 baud")
+        self.frame_for(19200)
         # 28800 baud sent, 19200 read: each sample 1.5 sent bits on.
         self.assertEqual(
             text_of("frame-text"),
@@ -405,7 +412,7 @@ class Explanations(unittest.TestCase):
         self.assertEqual(by_id("frame-svg").get_attribute("aria-describedby"), "frame-text")
         # A click selects too, and a crystal with no rate has no frame.
         driver.find_element(By.XPATH, "//table[@id='report']/tbody/tr[1]").click()
-        self.assertIn("One frame at 300 baud", text_of("frame-caption"))
+        self.frame_for(300)
         type_crystal("0")
         self.assertFalse(by_id("frame-figure").is_displayed())
 
