@@ -508,6 +508,10 @@ class CopyAndDownload(unittest.TestCase):
                 started = time.time()
                 by_id("download").click()
                 self.assertEqual(self.downloaded(started), cli_listing(text, crlf).encode())
+        # The message speaks of the line ends saved: changing them takes it away.
+        self.assertEqual(text_of("action-status"), "Saved serinit.asm (CR LF line ends).")
+        by_id("crlf").click()
+        self.assertEqual(text_of("action-status"), "")
 
     def test_copy_puts_the_listing_on_the_clipboard(self):
         for crlf in (False, True):
