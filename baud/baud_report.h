@@ -23,6 +23,12 @@ enum class SpeedStatus {
 // "ok", "off", "unreachable" or "unreliable".
 std::string_view StatusWord(SpeedStatus status);
 
+// Whether a row's rate is one the timer really runs at for that speed
+// ("ok" or "off"), rather than a wrapped divisor or no rate at all.
+constexpr bool RateIsUsable(SpeedStatus status) {
+    return status == SpeedStatus::kOk || status == SpeedStatus::kOff;
+}
+
 // A non-negative-denominator ratio of whole numbers, as the routine's
 // figures are: no rounding until a figure is shown.
 struct Fraction {

@@ -178,9 +178,9 @@ static_assert(kFixedLength + 2 * 8 <= std::numeric_limits<std::uint16_t>::max())
 std::string ConversionFailureMessage(std::string_view text) {
     std::string message;
     message.reserve(text.size() + 32);
-    message += '\'';
+    message += kConversionMessageBefore;
     message += text;
-    message += "' is not a valid integer value";
+    message += kConversionMessageAfter;
     return message;
 }
 

@@ -130,6 +130,10 @@ std::int32_t ParseCrystalText(std::string_view text);
 // ParseCrystalText throws.
 std::optional<std::int32_t> TryParseCrystalText(std::string_view text) noexcept;
 
+// What stands before and after the quoted text in the conversion message.
+inline constexpr std::string_view kConversionMessageBefore = "'";
+inline constexpr std::string_view kConversionMessageAfter = "' is not a valid integer value";
+
 // The message of the EConvertError for `text`:
 // "'<text>' is not a valid integer value", the text quoted exactly.
 std::string ConversionFailureMessage(std::string_view text);

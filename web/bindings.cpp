@@ -12,9 +12,10 @@
 #include "serinit_listing.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <emscripten/emscripten.h>
 #include <optional>
 #include <string>
@@ -222,17 +223,16 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_calculate(int crlf) {
     if (!crystal) {
         // The message, and its three parts, so that the page can show the
         // typed text apart from the sentence's direction.
-        const std::string message = vantorel::ConversionFailureSentence(input);
         json.Key("ok")
             .Bool(false)
             .Key("message")
-            .Text(message)
+            .Text(vantorel::ConversionFailureSentence(input))
             .Key("before")
-            .Text(std::string_view(message).substr(0, 1))
+            .Text(vantorel::kConversionMessageBefore)
             .Key("typed")
             .Text(input)
             .Key("after")
-            .Text(std::string_view(message).substr(1 + input.size()));
+            .Text(vantorel::MessageWithFullStop(std::string(vantorel::kConversionMessageAfter)));
         return Answer(json.Close('}'));
     }
     const std::vector<std::string> warnings = vantorel::CrystalWarnings(*crystal);
@@ -270,6 +270,8 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_calculate(int crlf) {
             .Text(vantorel::FormatSpeedError(f))
             .Key("status")
             .Text(vantorel::StatusWord(f.status))
+            .Key("usable")
+            .Bool(vantorel::RateIsUsable(f.status))
             .Close('}');
     }
     json.Close(']').Key("chartRow");
@@ -322,17 +324,20 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_frame(std::int32_t speed) {
     for (const double edge : frame->sender_edges) {
         json.Real(edge);
     }
+    json.Close(']').Key("sampled").Numbers(frame->sampled_bits).Key("right").Open('[');
+    for (std::size_t bit = 0; bit < frame->sampled_bits.size(); ++bit) {
+        json.Bool(frame->sampled_bits[bit] == static_cast<int>(bit));
+    }
     json.Close(']')
-        .Key("sampled")
-        .Numbers(frame->sampled_bits)
+        .Key("lanes")
+        .Texts(std::array<std::string_view, 2>{"sent", "read"})
         .Key("names")
         .Open('[');
     for (int bit = 0; bit < 10; ++bit) {
         json.Text(vantorel::FrameBitName(bit));
     }
-    json.Close(']')
-        .Key("text")
-        .Text(vantorel::FrameSentence(speed, vantorel::FormatActualRate(f), *frame));
+    json.Close(']').Key("text").Text(
+        vantorel::FrameSentence(speed, vantorel::FormatActualRate(f), *frame));
     return Answer(json.Close('}'));
 }
 
@@ -380,8 +385,13 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_fit_words(std::size_t max_length) {
                (dropped.size() == 1 ? " speed of the link does" : " speeds of the link do") +
                " not fit the field and " + (dropped.size() == 1 ? "was" : "were") +
                " left out whole:";
-        for (std::size_t i = 0; i < dropped.size(); ++i) {
+        // The first ten by name; a note as long as the link helps nobody.
+        constexpr std::size_t kNamed = 10;
+        for (std::size_t i = 0; i < std::min(dropped.size(), kNamed); ++i) {
             note.append(i == 0 ? " " : ", ").append(dropped[i]);
+        }
+        if (dropped.size() > kNamed) {
+            note.append(" and ").append(std::to_string(dropped.size() - kNamed)).append(" more");
         }
         note.append(".");
     }

@@ -137,16 +137,22 @@ var Vantorel = (function () {
 
   let selectedSpeed = null;
 
+  // The rows' speed buttons show which row is selected (aria-pressed); only
+  // the selected one is a tab stop, and the arrow keys move between them.
   function selectRow(tr, focus) {
     const body = $("report").tBodies[0];
     for (const row of body.rows) {
-      row.removeAttribute("aria-current");
-      row.tabIndex = -1;
+      row.classList.remove("selected");
+      const pick = row.querySelector("button.pick");
+      pick.setAttribute("aria-pressed", "false");
+      pick.tabIndex = -1;
     }
-    tr.setAttribute("aria-current", "true");
-    tr.tabIndex = 0;
-    if (focus) tr.focus();
-    selectedSpeed = Number(tr.cells[0].textContent);
+    tr.classList.add("selected");
+    const pick = tr.querySelector("button.pick");
+    pick.setAttribute("aria-pressed", "true");
+    pick.tabIndex = 0;
+    if (focus) pick.focus();
+    selectedSpeed = Number(pick.textContent);
     later(drawSelectedFrame);
   }
 
@@ -177,33 +183,36 @@ var Vantorel = (function () {
   }
 
   // Places the module's frame: its edges and samples are in the receiver's
-  // bit times, drawn 60 units each.
+  // bit times, drawn 60 units each; what the sender sends past the
+  // receiver's 10 bits is left out of the picture.
   function drawFrame(f) {
     const figure = $("frame-figure");
     figure.hidden = !f;
     if (!f) return;
-    const unit = 60, left = 40, sentTop = 8, readTop = 64, lane = 30;
-    const width = left + unit * Math.max(10, f.edges[10]) + 8;
+    const unit = 60, left = 40, sentTop = 8, readTop = 64, lane = 30, end = 10.25;
+    const width = left + unit * end + 4;
     const picture = $("frame-svg");
     picture.replaceChildren();
-    picture.setAttribute("viewBox", "0 0 " + width.toFixed(1) + " 112");
-    picture.append(svg("text", { x: 2, y: sentTop + 19 }, "sent"),
-      svg("text", { x: 2, y: readTop + 19 }, "read"));
+    picture.setAttribute("viewBox", "0 0 " + width + " 112");
+    picture.append(svg("text", { x: 2, y: sentTop + 19 }, f.lanes[0]),
+      svg("text", { x: 2, y: readTop + 19 }, f.lanes[1]));
     for (let bit = 0; bit < 10; bit++) {
-      const x = left + unit * f.edges[bit], w = unit * (f.edges[bit + 1] - f.edges[bit]);
-      picture.append(svg("rect", { x, y: sentTop, width: w, height: lane, class: "sent" }));
-      if (w >= 22) {
-        picture.append(svg("text", { x: x + 3, y: sentTop + 13 }, f.names[bit]));
+      const from = f.edges[bit], to = Math.min(f.edges[bit + 1], end);
+      if (from < end) {
+        const x = left + unit * from, w = unit * (to - from);
+        picture.append(svg("rect", { x, y: sentTop, width: w, height: lane, class: "sent" }));
+        if (w >= 22) {
+          picture.append(svg("text", { x: x + 3, y: sentTop + 13 }, f.names[bit]));
+        }
       }
       picture.append(svg("rect", { x: left + unit * bit, y: readTop, width: unit,
         height: lane, class: "read" }),
       svg("text", { x: left + unit * bit + 3, y: readTop + 13 }, f.names[bit]));
     }
-    f.sampled.forEach((sent, bit) => {
+    f.right.forEach((right, bit) => {
       const x = left + unit * (bit + 0.5);
       picture.append(svg("line", { x1: x, y1: sentTop, x2: x, y2: readTop + lane }),
-        svg("circle", { cx: x, cy: sentTop + lane - 8, r: 4,
-          class: sent === bit ? "right" : "wrong" }));
+        svg("circle", { cx: x, cy: sentTop + lane - 8, r: 4, class: right ? "right" : "wrong" }));
     });
     $("frame-caption").textContent = f.caption;
     $("frame-text").textContent = f.text;
@@ -228,25 +237,22 @@ var Vantorel = (function () {
         cell.dataset.label = heads[i];
         cell.setAttribute("role", i === 0 ? "rowheader" : "cell");
       });
-      tr.tabIndex = -1;
+      const pick = el("button", undefined, "pick");
+      pick.type = "button";
+      tr.cells[0].append(pick);
       tr.addEventListener("click", () => selectRow(tr, false));
-      tr.addEventListener("keydown", (e) => {
+      pick.addEventListener("keydown", (e) => {
         const step = { ArrowDown: 1, ArrowUp: -1 }[e.key];
-        if (e.key === "Enter" || e.key === " ") {
+        const next = step && body.rows[tr.sectionRowIndex + step];
+        if (next) {
           e.preventDefault();
-          selectRow(tr, false);
-        } else if (step) {
-          const next = body.rows[tr.sectionRowIndex + step];
-          if (next) {
-            e.preventDefault();
-            selectRow(next, true);
-          }
+          selectRow(next, true);
         }
       });
     }
     rows.forEach((r, i) => {
       const cells = body.rows[i].cells;
-      cells[0].textContent = r.speed;
+      cells[0].firstChild.textContent = r.speed;
       cells[1].textContent = r.divisor;
       cells[2].textContent = r.th1;
       cells[3].textContent = r.actual;
@@ -254,13 +260,14 @@ var Vantorel = (function () {
       cells[5].textContent = r.status;
       cells[4].className = "st-" + r.status;
       cells[5].className = "left st-" + r.status;
-      body.rows[i].classList.toggle("unusable",
-        r.status === "unreachable" || r.status === "unreliable");
+      body.rows[i].classList.toggle("unusable", !r.usable);
     });
     // The selection stays on its speed, or starts on the speed the finder
     // starts with, or the first.
     const rowOf = (speed) => [...body.rows].find((tr) => Number(tr.cells[0].textContent) === speed);
-    selectRow(rowOf(selectedSpeed) || rowOf(lib.finderSpeeds[0]) || body.rows[0], false);
+    // Rows are reused: a focus inside the report follows the selection.
+    const focused = body.contains(document.activeElement);
+    selectRow(rowOf(selectedSpeed) || rowOf(lib.finderSpeeds[0]) || body.rows[0], focused);
   }
 
   // --- the chart: standard crystals x common speeds ---------------------
@@ -440,7 +447,9 @@ var Vantorel = (function () {
     if (!(e.ctrlKey || e.metaKey) || e.altKey || e.key.toLowerCase() !== "a") return;
     const listing = $("listing");
     const anchor = getSelection().anchorNode;
-    if (document.activeElement !== listing && !(anchor && listing.contains(anchor))) return;
+    const inListing = document.activeElement === listing ||
+      (document.activeElement === document.body && anchor && listing.contains(anchor));
+    if (!inListing) return;
     e.preventDefault();
     const range = document.createRange();
     range.selectNodeContents(listing);
@@ -474,7 +483,7 @@ var Vantorel = (function () {
       for (const e of lib.explanations) {
         const item = el("div");
         const term = el("dt", e.status, "st-" + e.status);
-        item.append(term, el("dd", ": " + e.meaning));
+        item.append(term, el("dd", e.meaning));
         legend.append(item);
       }
     }

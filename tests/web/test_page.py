@@ -279,7 +279,12 @@ class Listing(unittest.TestCase):
                 shown = driver.execute_script(
                     "return [...document.querySelectorAll('#warnings li')].map(l => l.textContent)")
                 self.assertEqual(shown, ["Warning: " + w for w in expected])
-        self.assertEqual(by_id("warnings").get_attribute("aria-live"), "polite")
+        # Announced once, with the status, when typing pauses: the list
+        # itself is no live region, which would announce it twice.
+        self.assertIsNone(by_id("warnings").get_attribute("aria-live"))
+        type_crystal("-5")
+        WebDriverWait(driver, 5).until(lambda d: text_of("crystal-announce").endswith(
+            "Warning: the crystal -5 Hz is not a positive frequency"))
 
 
 class BaudReport(unittest.TestCase):
@@ -394,8 +399,10 @@ class Explanations(unittest.TestCase):
         open_page("#crystal=11059200&speeds=9600")
         self.frame_for(9600)
         # 9600 is selected at first, and every sample reads its own bit.
-        current = driver.find_element(By.CSS_SELECTOR, '#report tbody tr[aria-current="true"]')
-        self.assertEqual(current.find_element(By.TAG_NAME, "th").text, "9600")
+        current = driver.find_element(By.CSS_SELECTOR, '#report button.pick[aria-pressed="true"]')
+        self.assertEqual(current.text, "9600")
+        self.assertEqual(len(driver.find_elements(
+            By.CSS_SELECTOR, '#report button.pick[aria-pressed="true"]')), 1)
         self.assertTrue(text_of("frame-text").endswith("Every sample reads its own bit."))
         self.assertEqual(len(driver.find_elements(By.CSS_SELECTOR, "#frame-svg circle.wrong")), 0)
         # The keyboard moves the selection: down to 14400, then 19200.
@@ -415,6 +422,22 @@ class Explanations(unittest.TestCase):
         self.frame_for(300)
         type_crystal("0")
         self.assertFalse(by_id("frame-figure").is_displayed())
+
+    def test_an_unreachable_rows_frame_is_drawn_to_the_receivers_ten_bits(self):
+        # 31250 baud with 11.0592 MHz is sent at 112.50 baud: one start bit
+        # under all ten samples, in a picture as wide as any other.
+        open_page("#crystal=11059200&speeds=9600,31250")
+        button = driver.find_element(By.XPATH, "//table[@id='report']//button[text()='31250']")
+        button.click()
+        self.frame_for(31250)
+        box = driver.execute_script(
+            "const r = document.getElementById('frame-svg').getBoundingClientRect();"
+            "return [r.width, r.height, document.getElementById('frame-svg')"
+            ".getAttribute('viewBox')]")
+        self.assertGreater(box[1], 40)
+        self.assertEqual(box[2], "0 0 659 112")
+        self.assertEqual(len(driver.find_elements(By.CSS_SELECTOR, "#frame-svg circle.wrong")), 9)
+        self.assertIn("fall in start, start, start", text_of("frame-text"))
 
     def test_the_finder_says_what_its_buttons_do(self):
         open_page("#speeds=9600")
@@ -623,9 +646,12 @@ class LinksThePageCannotTakeWhole(unittest.TestCase):
         self.assertEqual(kept, words[:len(kept)])  # whole words, in order
         dropped = words[len(kept):]
         self.assertTrue(dropped)
+        # The first ten named, the rest counted: a note as long as the link
+        # would help nobody.
+        self.assertGreater(len(dropped), 10)
         self.assertEqual(text_of("speeds-note"),
                          f"{len(dropped)} speeds of the link do not fit the field and were "
-                         f"left out whole: {', '.join(dropped)}.")
+                         f"left out whole: {', '.join(dropped[:10])} and {len(dropped) - 10} more.")
         # The finder searches for what the field holds, and names no cut number.
         self.assertNotIn("is no speed", text_of("other-speeds-status"))
 
@@ -798,7 +824,7 @@ class LooksAndAccess(unittest.TestCase):
         # Only a box that scrolls is a tab stop.
         stops = driver.execute_script(
             "return [...document.querySelectorAll('pre, .scroll')].map(b => [b.id ||"
-            " b.querySelector('table').id, b.tabIndex === 0,"
+            " b.querySelector('table, svg').id, b.tabIndex === 0,"
             " b.scrollWidth > b.clientWidth || b.scrollHeight > b.clientHeight])")
         for name, stop, scrolls in stops:
             self.assertEqual(stop, scrolls, name)
