@@ -148,8 +148,8 @@ SpeedListReading ReadSpeedList(std::string_view text, const SpeedListSyntax& syn
     return reading;
 }
 
-// Appended piece by piece here and below: GCC 12 at -O3 warns falsely
-// (-Wrestrict) on "literal" + std::string.
+// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+// "'" + std::string here.
 std::string SpeedRefusedSentence(std::string_view word) {
     std::string sentence = "'";
     sentence.append(word).append("' is no speed: ").append(kSpeedRule).append(".");
