@@ -2,6 +2,7 @@
 
 #include "serinit_listing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +39,64 @@ std::uint64_t RoundedUnits(Fraction value, int decimals) {
         remainder %= denominator;
     }
     return remainder * 2 >= denominator ? units + 1 : units;
+}
+
+void CheckSpeed(std::int32_t speed, const char* caller) {
+    if (speed < 1 || speed > kMaxSpeed) {
+        throw std::invalid_argument(std::string(caller) + ": speed " + std::to_string(speed) +
+                                    " is outside 1 to 65535");
+    }
+}
+
+// serinit(argument) with this crystal and dividend, SMOD set after it
+// returns or not, judged against `speed`.
+SpeedFigures CallFigures(std::int32_t crystal, std::int32_t dividend, std::int32_t speed,
+                         std::int32_t argument, bool smod) {
+    SpeedFigures f;
+    f.speed = speed;
+    f.argument = argument;
+    f.smod = smod;
+    f.divisor = dividend / argument;
+    f.th1 = static_cast<int>(((-f.divisor) % 256 + 256) % 256);
+    f.counts = f.th1 == 0 ? 256 : 256 - f.th1;
+    // A negative or zero crystal gives a "rate" that no timer runs at.
+    if (crystal <= 0) {
+        f.status = SpeedStatus::kUnreliable;
+        return f;
+    }
+    // SMOD halves the serial port's count of timer overflows per bit.
+    const std::int64_t clock = std::int64_t{kCrystalDivisor / (smod ? 2 : 1)} * f.counts;
+    f.actual = Fraction{crystal, clock};
+    f.error = Fraction{crystal - clock * speed, clock * speed};
+    if (f.divisor == 0 || f.divisor > 256) {
+        f.status = SpeedStatus::kUnreachable;
+    } else if (WithinLimit(*f.error)) {
+        f.status = SpeedStatus::kOk;
+    } else {
+        f.status = SpeedStatus::kOff;
+    }
+    return f;
+}
+
+// Whether `a` is a better remedy than `b`, both ok for the same speed.
+// Their errors are at most a fiftieth of their denominators (below 2^33),
+// so the cross products stay below 2^60.
+bool BetterRemedy(const SpeedFigures& a, const SpeedFigures& b) {
+    const std::uint64_t a_error =
+        Magnitude(a.error->numerator) * static_cast<std::uint64_t>(b.error->denominator);
+    const std::uint64_t b_error =
+        Magnitude(b.error->numerator) * static_cast<std::uint64_t>(a.error->denominator);
+    if (a_error != b_error) {
+        return a_error < b_error;
+    }
+    if (a.smod != b.smod) {
+        return !a.smod;
+    }
+    const auto distance = [](const SpeedFigures& f) { return Magnitude(f.argument - f.speed); };
+    if (distance(a) != distance(b)) {
+        return distance(a) < distance(b);
+    }
+    return a.argument < b.argument;
 }
 
 std::uint64_t PowerOfTen(int exponent) {
@@ -142,40 +201,43 @@ std::int32_t RoutineDividend(std::int32_t crystal) {
                                      0xFFFFU);
 }
 
+std::optional<SpeedFigures> FindRemedy(std::int32_t crystal, std::int32_t speed) {
+    CheckSpeed(speed, "FindRemedy");
+    const std::int32_t dividend = RoutineDividend(crystal);
+    if (crystal <= 0 ||
+        CallFigures(crystal, dividend, speed, speed, false).status == SpeedStatus::kOk) {
+        return std::nullopt;
+    }
+    std::optional<SpeedFigures> best;
+    for (std::int32_t divisor = 1; divisor <= 256 && divisor <= dividend; ++divisor) {
+        // The arguments whose quotient truncates to this divisor; the one
+        // nearest the speed stands for them all.
+        const std::int32_t lowest = dividend / (divisor + 1) + 1;
+        const std::int32_t highest = dividend / divisor;
+        if (lowest > highest) {
+            continue;
+        }
+        const std::int32_t argument = std::clamp(speed, lowest, highest);
+        for (const bool smod : {false, true}) {
+            const SpeedFigures call = CallFigures(crystal, dividend, speed, argument, smod);
+            if (call.status == SpeedStatus::kOk && (!best || BetterRemedy(call, *best))) {
+                best = call;
+            }
+        }
+    }
+    return best;
+}
+
 BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_t>& speeds) {
     BaudReport report;
     report.crystal = crystal;
     report.constant = CrystalConstant(crystal);
     report.constant_fits_16_bits = ConstantFits16Bits(report.constant);
     report.dividend = RoutineDividend(crystal);
-    // A negative or zero crystal gives a "rate" that no timer runs at.
-    const bool meaningful = crystal > 0;
 
     for (const std::int32_t speed : speeds) {
-        if (speed < 1 || speed > kMaxSpeed) {
-            throw std::invalid_argument("ComputeBaudReport: speed " + std::to_string(speed) +
-                                        " is outside 1 to 65535");
-        }
-        SpeedFigures f;
-        f.speed = speed;
-        f.divisor = report.dividend / speed;
-        f.th1 = static_cast<int>(((-f.divisor) % 256 + 256) % 256);
-        f.counts = f.th1 == 0 ? 256 : 256 - f.th1;
-        if (meaningful) {
-            const std::int64_t clock = std::int64_t{kCrystalDivisor} * f.counts;
-            f.actual = Fraction{crystal, clock};
-            f.error = Fraction{crystal - clock * speed, clock * speed};
-        }
-        if (!meaningful) {
-            f.status = SpeedStatus::kUnreliable;
-        } else if (f.divisor == 0 || f.divisor > 256) {
-            f.status = SpeedStatus::kUnreachable;
-        } else if (f.error && WithinLimit(*f.error)) {
-            f.status = SpeedStatus::kOk;
-        } else {
-            f.status = SpeedStatus::kOff;
-        }
-        report.speeds.push_back(f);
+        CheckSpeed(speed, "ComputeBaudReport");
+        report.speeds.push_back(CallFigures(crystal, report.dividend, speed, speed, false));
     }
     return report;
 }

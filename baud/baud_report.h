@@ -36,17 +36,25 @@ struct Fraction {
     std::int64_t denominator = 1; // above 0
 };
 
-// One speed as the serinit routine sets it up: the 16-bit dividend that the
-// listing's two byte operands carry, divided by the speed (unsigned,
-// truncated), negated, low byte into TH1 (timer 1, mode 2, SMOD 0).
+// One call of the serinit routine as it sets the timer up: the 16-bit
+// dividend that the listing's two byte operands carry, divided by the
+// argument (unsigned, truncated), negated, low byte into TH1 (timer 1,
+// mode 2). A report's row is the plain call, serinit(speed) with SMOD 0; a
+// remedy calls it with another argument or has the caller set SMOD.
 struct SpeedFigures {
-    std::int32_t speed = 0;
-    std::int64_t divisor = 0; // dividend / speed, truncated: 0 to 65535
+    std::int32_t speed = 0;    // the speed wanted, which the error is against
+    std::int32_t argument = 0; // what serinit is called with
+    // SMOD (PCON bit 7) set by the caller after serinit returns, which the
+    // routine leaves alone: the serial port then counts 16 timer overflows
+    // a bit instead of 32.
+    bool smod = false;
+    std::int64_t divisor = 0; // dividend / argument, truncated: 0 to 65535
     int th1 = 0;              // (-divisor) mod 256
     int counts = 0;           // timer counts per bit clock: 256 - TH1, or 256 for TH1 = 0
-    // The rate the timer gives, crystal / (384 * counts), and its error
-    // against the speed, actual / speed - 1 (a ratio, not percent); both
-    // empty when the crystal is 0 Hz or below.
+    // The rate the timer gives, crystal / (384 * counts), or crystal /
+    // (192 * counts) with SMOD, and its error against the speed, actual /
+    // speed - 1 (a ratio, not percent); both empty when the crystal is 0 Hz
+    // or below.
     std::optional<Fraction> actual;
     std::optional<Fraction> error;
     SpeedStatus status = SpeedStatus::kUnreliable;
@@ -85,6 +93,17 @@ std::int32_t RoutineDividend(std::int32_t crystal);
 // exactly, the limit included) is "ok" and anything else "off". Throws
 // std::invalid_argument for a speed outside 1..65535.
 BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_t>& speeds);
+
+// For a speed whose plain call serinit(speed) is not ok with this crystal,
+// the call of the same routine that is: an argument from 1 to 65535, and
+// SMOD set by the caller or not, its figures judged against `speed` as
+// ComputeBaudReport judges a row (the dividend as the routine divides it,
+// divisors 1 to 256 only). The best is the smallest error (compared
+// exactly), then SMOD left clear, then the argument nearest the speed.
+// Empty when the plain call is ok, when the crystal is 0 Hz or below, or
+// when no call comes within kOkLimitPercent. Throws std::invalid_argument
+// for a speed outside 1..65535.
+std::optional<SpeedFigures> FindRemedy(std::int32_t crystal, std::int32_t speed);
 
 // Why the routine cannot be trusted with this crystal, one sentence each
 // (lower case, no final full stop): a crystal of 0 Hz or below, a constant

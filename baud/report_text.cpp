@@ -21,6 +21,20 @@ std::string FormatBaudReport(const BaudReport& report) {
                            FormatTh1(f), FormatActualRate(f), FormatSpeedError(f),
                            StatusWord(f.status));
     }
+    // Below the table, so that a reader of its rows stops at the blank
+    // line. Without a rate (a crystal of 0 Hz or below) there is nothing
+    // to remedy.
+    std::string remedies;
+    for (const SpeedFigures& f : report.speeds) {
+        if (f.status == SpeedStatus::kOff || f.status == SpeedStatus::kUnreachable) {
+            const std::optional<SpeedFigures> remedy = FindRemedy(report.crystal, f.speed);
+            remedies += fmt::format("{:>5}: {}\n", f.speed,
+                                    remedy ? RemedySentence(*remedy) : NoRemedySentence());
+        }
+    }
+    if (!remedies.empty()) {
+        out += "\nfor a speed that is not ok, the call of serinit that is:\n" + remedies;
+    }
     return out;
 }
 
@@ -40,12 +54,22 @@ std::string FormatBaudReportJson(const BaudReport& report) {
     };
     nlohmann::ordered_json speeds = nlohmann::ordered_json::array();
     for (const SpeedFigures& f : report.speeds) {
+        nlohmann::ordered_json remedy = nullptr;
+        if (const std::optional<SpeedFigures> r = FindRemedy(report.crystal, f.speed)) {
+            remedy = {{"argument", r->argument},
+                      {"smod", r->smod},
+                      {"divisor", r->divisor},
+                      {"th1", r->th1},
+                      {"actual", number_or_null(actual(*r))},
+                      {"error_percent", number_or_null(error_percent(*r))}};
+        }
         speeds.push_back({{"speed", f.speed},
                           {"divisor", f.divisor},
                           {"th1", f.th1},
                           {"actual", number_or_null(actual(f))},
                           {"error_percent", number_or_null(error_percent(f))},
-                          {"status", StatusWord(f.status)}});
+                          {"status", StatusWord(f.status)},
+                          {"remedy", std::move(remedy)}});
     }
     const nlohmann::ordered_json object = {{"crystal", report.crystal},
                                            {"constant", report.constant},

@@ -60,6 +60,28 @@ std::string StatusExplanation(SpeedStatus status) {
     return text;
 }
 
+std::string RemedyCall(const SpeedFigures& remedy) {
+    std::string call = "serinit(" + std::to_string(remedy.argument) + ")";
+    return remedy.smod ? call.append(" with SMOD set (ORL PCON,#80h)") : call;
+}
+
+std::string RemedySentence(const SpeedFigures& remedy) {
+    return RemedyCall(remedy) + " gives " + FormatActualRate(remedy) + " baud, " +
+           FormatSpeedError(remedy);
+}
+
+std::string NoRemedySentence() {
+    return "no call of serinit comes within " + OkLimitText() + ", with SMOD set or not";
+}
+
+std::string RemedyExplanation() {
+    return "A remedy is the call of the same routine that gives a speed within " + OkLimitText() +
+           " when serinit(speed) does not: another argument, or SMOD set by your program "
+           "after serinit returns. SMOD is bit 7 of PCON and doubles the serial rate in mode 1; "
+           "serinit leaves PCON alone, and PCON is not bit-addressable, so set it with "
+           "ORL PCON,#80h.";
+}
+
 std::string FrameBitName(int bit) {
     if (bit == 0) {
         return "start";

@@ -44,6 +44,22 @@ std::string StatusExplanation(SpeedStatus status);
 // speeds and 31250" when `extra` speeds were asked for besides them.
 std::string ReportCaption(std::int32_t crystal, const std::vector<std::int32_t>& extra);
 
+// A remedy's call as the user's program makes it: "serinit(1183)", or
+// "serinit(9600) with SMOD set (ORL PCON,#80h)".
+std::string RemedyCall(const SpeedFigures& remedy);
+
+// What the call gives: "serinit(9600) with SMOD set (ORL PCON,#80h) gives
+// 19200.00 baud, 0.00%".
+std::string RemedySentence(const SpeedFigures& remedy);
+
+// For a speed no call of the routine serves: "no call of serinit comes
+// within 2.00%, with SMOD set or not".
+std::string NoRemedySentence();
+
+// What a remedy is and what it changes in the user's program, SMOD and
+// PCON included, in two sentences.
+std::string RemedyExplanation();
+
 // A frame's bit by its index: "start", "D0" to "D7", "stop", and "after
 // the frame" from 10 on.
 std::string FrameBitName(int bit);

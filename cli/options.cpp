@@ -39,7 +39,12 @@ constexpr std::array<OptionSpec, 8> kOptions = {{
      "unreachable when the divisor is 0 or above 256, and unreliable for every speed "
      "when CRYSTAL is 0 or negative. The figures are those of the routine's 16-bit "
      "unsigned division: a constant beyond 16 bits is divided as its low 16 bits. "
-     "LIST must be attached with =: in --baud 11059200 the number is the CRYSTAL."},
+     "Below the table, each speed that is off or unreachable gets its remedy: the call of "
+     "the same routine that gives it within {limit}%, or a line saying that none does. A "
+     "remedy changes one line of your program: serinit is called with another argument, "
+     "or SMOD (bit 7 of PCON, which serinit leaves alone) is set after serinit returns, "
+     "with ORL PCON,#80h, which doubles the serial rate. --strict still judges the plain "
+     "calls. LIST must be attached with =: in --baud 11059200 the number is the CRYSTAL."},
     {OptionId::kCrystalsFor, '\0', "crystals-for", ValueForm::kRequiredEquals, "LIST",
      "list the standard crystals with which serinit gives every speed in LIST within "
      "{limit}%, best first",

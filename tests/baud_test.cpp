@@ -145,6 +145,94 @@ TEST(ComputeBaudReport, RefusesSpeedsOutsideTheRoutinesRange) {
     EXPECT_NO_THROW(vantorel::ComputeBaudReport(11059200, {1, 65535}));
 }
 
+TEST(FindRemedy, CallsWorkedOutByHand) {
+    struct Remedy {
+        std::int32_t argument;
+        bool smod;
+        std::int64_t divisor;
+        std::string th1;
+        std::string actual;
+        std::string error;
+    };
+    struct Case {
+        std::int32_t crystal;
+        std::int32_t speed;
+        std::optional<Remedy> remedy;
+    };
+    const std::vector<Case> cases = {
+        // K = 28800: 19200 gives divisor 1 (28800 baud); divisor 3 with SMOD
+        // halves 28800 / 3 to 19200 exactly, and serinit(9600) is the
+        // argument of 7201..9600 nearest 19200.
+        {11059200, 19200, Remedy{9600, true, 3, "FD (-3)", "19200.00", "0.00%"}},
+        // 57600 is unreachable (divisor 0); divisor 1 with SMOD doubles 28800.
+        {11059200, 57600, Remedy{28800, true, 1, "FF (-1)", "57600.00", "0.00%"}},
+        // K = 26041, 1200 truncates to 21 (+3.34%). Divisor 22 gives -1.36%,
+        // but 43 with SMOD gives 10000000 / 8256 = 1211.24, +0.94%, from
+        // arguments 592..605.
+        {10000000, 1200, Remedy{605, true, 43, "D5 (-43)", "1211.24", "+0.94%"}},
+        // K = 13020, 1200 truncates to 10 (+8.51%). Divisor 11 (-1.36%) and
+        // 22 with SMOD give the same rate: SMOD stays clear, and 1183 is
+        // the argument of 1086..1183 nearest 1200.
+        {5000000, 1200, Remedy{1183, false, 11, "F5 (-11)", "1183.71", "-1.36%"}},
+        // K = 25600, 99 gives divisor 258, beyond TH1. Divisor 256, a full
+        // reload from TH1 = 00, is the slowest rate: 100 baud, +1.01%, from
+        // serinit(100) alone.
+        {9830400, 99, Remedy{100, false, 256, "00 (-256)", "100.00", "+1.01%"}},
+        // K = 86400 carries 20864: divisor 9 gives 9600 exactly, from
+        // arguments 2087..2318.
+        {33177600, 9600, Remedy{2318, false, 9, "F7 (-9)", "9600.00", "0.00%"}},
+        // Nothing within the limit: 12 MHz gives 10416.67 (divisor 3) or
+        // 7812.50 (4), 15625 or 13020.83 with SMOD; 110 baud needs more
+        // than 256 counts even without SMOD.
+        {12000000, 9600, std::nullopt},
+        {11059200, 110, std::nullopt},
+        {1000000, 57600, std::nullopt},
+        // The plain call is ok: nothing to remedy.
+        {11059200, 9600, std::nullopt},
+        {9830400, 100, std::nullopt},
+        // No rate without a positive crystal, nor with K = 0.
+        {0, 9600, std::nullopt},
+        {-384000, 300, std::nullopt},
+        {383, 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.crystal) + " Hz at " + std::to_string(c.speed));
+        const std::optional<vantorel::SpeedFigures> found =
+            vantorel::FindRemedy(c.crystal, c.speed);
+        ASSERT_EQ(found.has_value(), c.remedy.has_value());
+        if (!found) {
+            continue;
+        }
+        EXPECT_EQ(found->speed, c.speed);
+        EXPECT_EQ(found->argument, c.remedy->argument);
+        EXPECT_EQ(found->smod, c.remedy->smod);
+        EXPECT_EQ(found->divisor, c.remedy->divisor);
+        EXPECT_EQ(vantorel::FormatTh1(*found), c.remedy->th1);
+        EXPECT_EQ(vantorel::FormatActualRate(*found), c.remedy->actual);
+        EXPECT_EQ(vantorel::FormatSpeedError(*found), c.remedy->error);
+        EXPECT_EQ(found->status, SpeedStatus::kOk);
+    }
+    for (const std::int32_t speed : {0, 65536}) {
+        EXPECT_THROW(vantorel::FindRemedy(11059200, speed), std::invalid_argument) << speed;
+    }
+}
+
+// The same call's frame with SMOD: half the bit time, every edge exactly.
+TEST(FindRemedy, ARemedysFrameIsSentAtItsOwnRate) {
+    const auto remedy = vantorel::FindRemedy(11059200, 19200);
+    ASSERT_TRUE(remedy.has_value());
+    const auto frame = vantorel::SampleFrame(*remedy);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->sampled_bits, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    const auto plain =
+        vantorel::SampleFrame(vantorel::ComputeBaudReport(11059200, {19200}).speeds.front());
+    ASSERT_TRUE(plain.has_value());
+    for (int edge = 0; edge <= 10; ++edge) {
+        EXPECT_DOUBLE_EQ(frame->sender_edges[edge], edge) << edge;
+        EXPECT_DOUBLE_EQ(plain->sender_edges[edge], edge * 2.0 / 3.0) << edge;
+    }
+}
+
 TEST(FindCrystals, CrystalsWorkedOutByHand) {
     struct Match {
         std::int32_t crystal;

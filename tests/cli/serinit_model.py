@@ -2,6 +2,7 @@
 the serinit routine's integer arithmetic, written as regular expressions and
 Python integers so that it shares no code or structure with the C++ one."""
 
+import functools
 import re
 from decimal import Decimal
 from fractions import Fraction
@@ -116,6 +117,44 @@ def speed_figures(crystal: int, speed: int) -> dict:
             "actual": None if actual is None else float(actual),
             "error_percent": None if error is None else float(shown_error_percent(error)),
             "status": status}
+
+
+@functools.lru_cache(maxsize=None)
+def _arguments_by_divisor(crystal: int) -> dict:
+    """Every argument serinit takes, grouped by the divisor it gives:
+    {divisor: (lowest, highest)}, found by trying each one."""
+    ranges = {}
+    for argument in range(1, 65536):
+        n = dividend(crystal) // argument
+        low, high = ranges.get(n, (argument, argument))
+        ranges[n] = (min(low, argument), max(high, argument))
+    return ranges
+
+
+def remedy(crystal: int, speed: int):
+    """For a speed that the plain call does not serve, the call that does,
+    as the JSON report gives it, or None: SMOD (set by the caller) halves
+    the bit clock's 32 overflows to 16, so the rate is crystal / (192 x
+    counts). The smallest error wins, then SMOD clear, then the argument
+    nearest the speed."""
+    if crystal <= 0 or speed_figures(crystal, speed)["status"] == "ok":
+        return None
+    best = None
+    for n, (low, high) in _arguments_by_divisor(crystal).items():
+        if not 1 <= n <= 256:
+            continue
+        argument = min(max(speed, low), high)
+        for smod in (False, True):
+            actual = Fraction(crystal, (192 if smod else 384) * n)
+            error = actual / speed - 1
+            if abs(error) > Fraction(2, 100):
+                continue
+            key = (abs(error), smod, abs(argument - speed), argument)
+            if best is None or key < best[0]:
+                best = (key, {"argument": argument, "smod": smod, "divisor": n,
+                              "th1": (-n) & 0xFF, "actual": float(actual),
+                              "error_percent": float(shown_error_percent(error))})
+    return None if best is None else best[1]
 
 
 # The README's list of standard crystals, in MHz.

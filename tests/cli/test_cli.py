@@ -560,11 +560,22 @@ class Output(unittest.TestCase):
 
 def table_lines(stdout: bytes) -> list:
     """The lines of a report's or the finder's table below its column
-    heads."""
-    lines = stdout.decode().splitlines()
+    heads, up to the blank line before the report's remedies."""
+    lines = stdout.decode().splitlines() + [""]
     heads = next(i for i, line in enumerate(lines)
                  if line.split()[:2] in (["speed", "divisor"], ["crystal", "MHz"]))
-    return lines[heads + 1:]
+    return lines[heads + 1:lines.index("", heads)]
+
+
+def remedy_lines(stdout: bytes) -> dict:
+    """The report's remedy lines below its table, by speed."""
+    lines = stdout.decode().splitlines()
+    if "" not in lines:
+        return {}
+    blank = lines.index("")
+    heading = "for a speed that is not ok, the call of serinit that is:"
+    assert lines[blank + 1] == heading, lines[blank + 1]
+    return {int(line.split(":")[0]): line.split(": ", 1)[1] for line in lines[blank + 2:]}
 
 
 def report_rows(stdout: bytes) -> dict:
@@ -631,10 +642,57 @@ class BaudReport(unittest.TestCase):
         speeds = ",".join(map(str, [300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 28800,
                                     38400, 57600, 65535, 31250, 12345, 1, 2, 3]))
         for args in (["--baud", "--", "-2147483648"], [f"--baud={speeds}", "1000000"],
+                     [f"--baud={speeds}", "25165440"],
                      [f"--crystals-for={speeds}"], ["--crystals-for=2400"], ["--help"]):
             with self.subTest(args=args):
                 for line in run(*args).stdout.decode().splitlines():
                     self.assertLessEqual(len(line), 80, line)
+
+    def test_remedies_worked_out_by_hand(self):
+        smod = " with SMOD set (ORL PCON,#80h)"
+        none = "no call of serinit comes within 2.00%, with SMOD set or not"
+        cases = [
+            # K = 28800: 19200 and 57600 with SMOD; 38400 is no 28800 / n or
+            # 57600 / n.
+            ("11059200", "", {19200: f"serinit(9600){smod} gives 19200.00 baud, 0.00%",
+                              38400: none,
+                              57600: f"serinit(28800){smod} gives 57600.00 baud, 0.00%"}),
+            # K = 13020: divisor 11 (SMOD clear) ties with 22 (SMOD set).
+            ("5000000", "=1200", {1200: "serinit(1183) gives 1183.71 baud, -1.36%"}),
+            # K = 25600: 99 needs 258 counts; TH1 = 00 reloads 256, 100 baud.
+            ("9830400", "=99,100", {99: "serinit(100) gives 100.00 baud, +1.01%"}),
+            # K = 86400 is divided as 20864, which 9 divides into 2318.
+            ("33177600", "=9600", {9600: "serinit(2318) gives 9600.00 baud, 0.00%"}),
+            # Every speed ok, or no rate at all: no remedies.
+            ("14745600", "=9600,19200,38400", {}),
+            ("0", "=19200", {}),
+        ]
+        for crystal, speeds, remedies in cases:
+            with self.subTest(crystal=crystal, speeds=speeds):
+                r = run(f"--baud{speeds}", crystal)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(remedy_lines(r.stdout), remedies)
+                # --strict judges the plain calls, whatever the remedies.
+                strict = run(f"--baud{speeds}", "--strict", crystal)
+                self.assertEqual(strict.returncode, 4 if remedies or crystal == "0" else 0)
+
+    def test_remedy_lines_agree_with_the_json(self):
+        speeds = "=300,1200,2400,9600,14400,19200,28800,38400,57600,110,31250"
+        for crystal in ["1000000", "5000000", "10000000", "12000000", "20000000", "24000000"]:
+            with self.subTest(crystal=crystal):
+                lines = remedy_lines(run(f"--baud{speeds}", crystal).stdout)
+                report = json.loads(run(f"--baud{speeds}", "--json", crystal).stdout)
+                for row in report["speeds"]:
+                    r = row["remedy"]
+                    if row["status"] == "ok":
+                        self.assertNotIn(row["speed"], lines)
+                    elif r is None:
+                        self.assertIn("no call of serinit", lines[row["speed"]])
+                    else:
+                        self.assertTrue(lines[row["speed"]].startswith(
+                            f"serinit({r['argument']})" +
+                            (" with SMOD set" if r["smod"] else " gives")), lines[row["speed"]])
+                        self.assertIn(f"{r['actual']:.2f} baud", lines[row["speed"]])
 
     def test_constant_beyond_16_bits_warns(self):
         for crystal, stderr in [("33000000", constant_warning(85937)),
@@ -657,8 +715,11 @@ class BaudReport(unittest.TestCase):
         self.assertIs(report["constant_fits_16_bits"], True)
         self.assertEqual([s["speed"] for s in report["speeds"]], [9600, 19200, 300])
         for entry in report["speeds"]:
-            self.assertEqual(list(entry),
-                             ["speed", "divisor", "th1", "actual", "error_percent", "status"])
+            self.assertEqual(list(entry), ["speed", "divisor", "th1", "actual", "error_percent",
+                                           "status", "remedy"])
+        self.assertIsNone(report["speeds"][0]["remedy"])
+        self.assertEqual(list(report["speeds"][1]["remedy"]),
+                         ["argument", "smod", "divisor", "th1", "actual", "error_percent"])
         self.assertEqual(report["speeds"][1]["th1"], 255)
         self.assertEqual(report["speeds"][1]["error_percent"], 50.0)
         for crystal in ["0", "-384000"]:
@@ -683,9 +744,13 @@ class BaudReport(unittest.TestCase):
             self.assertEqual(report["dividend"], model.dividend(crystal))
             for got, speed in zip(report["speeds"], speeds):
                 want = model.speed_figures(crystal, speed)
+                want["remedy"] = model.remedy(crystal, speed)
                 with self.subTest(crystal=crystal, speed=speed):
                     if want["actual"] is not None:
                         self.assertAlmostEqual(got.pop("actual"), want.pop("actual"), places=6)
+                    if want["remedy"] is not None and got["remedy"] is not None:
+                        self.assertAlmostEqual(got["remedy"].pop("actual"),
+                                               want["remedy"].pop("actual"), places=6)
                     self.assertEqual(got, want)
 
 

@@ -9,6 +9,9 @@ code does, for one speed after the other, and then sends frames through the
 serial port. After each return the registers are compared with the report's
 row; the serial port's rate is measured in simulated clocks from the
 transmit-interrupt flag TI and compared with the report's actual rate.
+Every remedy the report gives is run the same way: serinit called with the
+remedy's argument and, where the remedy says so, SMOD set by the caller
+after the return (ORL PCON,#80h), against the remedy's TH1 and rate.
 
 VANTOREL_CLI names the program. With VANTOREL_WRITE_GRID=FILE the grid of
 TH1 and measured rates is written to FILE (docs/serinit-on-8051.md is made
@@ -56,11 +59,14 @@ JITTER = 2 * CLOCKS_PER_CYCLE
 # The worst relative resolution from TI to TI: the jitter over the shortest
 # in-phase span, (FRAMES - 1) frames of 320 periods of at least 2 cycles.
 RESOLUTION_TEXT = "0.03%"
+# With SMOD a frame takes half as many periods, so the same jitter weighs
+# up to twice as much.
+REMEDY_RESOLUTION_TEXT = "0.06%"
 
 CALLER = """
         .module caller
         .area   CSEG (CODE)
-        .globl  serinit, c_returned, c_written, c_sent, c_finished
+        .globl  serinit, c_returned, c_smod, c_written, c_sent, c_finished
         mov     sp,#0x2f
         mov     dptr,#speeds
 c_next:
@@ -72,9 +78,14 @@ c_next:
         mov     r7,a
         orl     a,r6
         jz      c_finished
+        mov     a,#2
+        movc    a,@a+dptr
+        mov     r2,a                ; not 0: SMOD is set after the return
+        inc     dptr
         inc     dptr
         inc     dptr
         clr     tr1                 ; timer 1 runs from serinit's TCON on
+        anl     pcon,#0x7f          ; SMOD clear, as after a reset
 ; serinit(speed) as the compiler's code calls it: the argument pushed low
 ; byte first, and removed by the caller after the return.
         mov     a,r6
@@ -85,6 +96,12 @@ c_next:
 c_returned:
         dec     sp
         dec     sp
+; A remedy's SMOD, set by the caller: serinit leaves PCON alone, and PCON
+; is not bit-addressable.
+        mov     a,r2
+        jz      c_smod
+        orl     pcon,#0x80
+c_smod:
         clr     ti                  ; serinit leaves TI set
         mov     r5,#{frames}
 c_frame:
@@ -124,9 +141,12 @@ def extra_speeds(dividend: int) -> list:
 @dataclass
 class Row:
     crystal: int
-    speed: int
-    report: dict          # the report's row
+    speed: int            # the speed wanted
+    argument: int         # serinit's argument: the speed, or a remedy's
+    smod: bool            # SMOD set by the caller after the return
+    report: dict          # the report's row, or its remedy
     returned: object      # the stop after serinit returned
+    smod_set: object      # the stop after the caller's SMOD step
     written: list         # clocks after each SBUF write
     sent: list            # clocks when each TI was seen
 
@@ -146,31 +166,41 @@ def simulate(crystal: int, folder: Path) -> list:
     speeds += [s for s in extra_speeds(defaults["dividend"]) if s not in speeds]
     report = json.loads(cli("--baud=" + ",".join(map(str, speeds)), "--json", "--",
                             str(crystal)).stdout)
-    table = "\n".join(f"        .db     <({s}),>({s})" for s in speeds)
+    # (speed, argument, SMOD, expected figures): every plain call, then
+    # every remedy.
+    calls = [(row["speed"], row["speed"], False, row) for row in report["speeds"]]
+    calls += [(row["speed"], row["remedy"]["argument"], row["remedy"]["smod"], row["remedy"])
+              for row in report["speeds"] if row["remedy"] is not None]
+    table = "\n".join(f"        .db     <({a}),>({a}),{int(smod)}" for _, a, smod, _ in calls)
     symbols = sim8051.build(folder, {
         "caller": CALLER.format(frames=FRAMES, table=table),
         "serinit": translate_listing.translate(listing),
         "runtime": sim8051.RUNTIME.read_text()})
     clock_hz = crystal if crystal > 0 else CLOCK_FOR_NOT_POSITIVE
     script = [f"break 0x{symbols[name]:04x}"
-              for name in ("c_returned", "c_written", "c_sent", "c_finished")]
+              for name in ("c_returned", "c_smod", "c_written", "c_sent", "c_finished")]
     after = ["timer get 1"]
-    for _ in speeds:
+    for _ in calls:
         script += ["run", sim8051.read_after_stop("TMOD", "TH1", "TL1", "TCON", "SCON", "PCON",
                                                   "SP", "ACC", "B"), *after]
+        script += ["run", sim8051.read_after_stop("PCON")]
         script += ["run", *after, "run", *after] * FRAMES
     script += ["run"]
     stops = sim8051.run(folder / "prog.ihx", clock_hz, script, timeout=300)
-    per_speed = 1 + 2 * FRAMES
-    if len(stops) != len(speeds) * per_speed + 1 or stops[-1].pc != symbols["c_finished"]:
+    per_call = 2 + 2 * FRAMES
+    if len(stops) != len(calls) * per_call + 1 or stops[-1].pc != symbols["c_finished"]:
         raise sim8051.ToolError(f"{crystal} Hz: {len(stops)} stops, not the expected order")
     rows = []
-    for i, speed in enumerate(speeds):
-        group = stops[i * per_speed:(i + 1) * per_speed]
-        rows.append(Row(crystal, speed, report["speeds"][i], group[0],
-                        [s.clocks for s in group[1::2]], [s.clocks for s in group[2::2]]))
-        assert group[0].pc == symbols["c_returned"]
+    for i, (speed, argument, smod, figures) in enumerate(calls):
+        group = stops[i * per_call:(i + 1) * per_call]
+        rows.append(Row(crystal, speed, argument, smod, figures, group[0], group[1],
+                        [s.clocks for s in group[2::2]], [s.clocks for s in group[3::2]]))
+        assert group[0].pc == symbols["c_returned"] and group[1].pc == symbols["c_smod"]
     return rows
+
+
+def is_remedy(row: Row) -> bool:
+    return "status" not in row.report
 
 
 def in_phase(row: Row) -> bool:
@@ -224,28 +254,35 @@ class SerinitOnThe8051(unittest.TestCase):
                 self.assertEqual(sfr["TL1"], advance_timer(th1, 5))
                 self.assertEqual((sfr["TMOD"], sfr["SCON"], sfr["PCON"]), (0x20, 0x52, 0x00))
                 self.assertEqual(sfr["TCON"] & 0x7F, 0x49)  # bit 7: timer 1 may have overflowed
-                self.assertEqual(regs[4] << 8 | regs[3], row.speed)
+                self.assertEqual(regs[4] << 8 | regs[3], row.argument)
                 self.assertEqual(sfr["SP"], 0x31)  # the argument still on the stack
+                self.assertEqual(row.smod_set.sfr["PCON"], 0x80 if row.smod else 0x00)
 
     def test_serial_rate(self):
         spanned = windowed = 0
-        worst = 0.0
+        worst = {False: 0.0, True: 0.0}  # by whether the row is a remedy
         for row in self.rows:
             if row.crystal <= 0:
                 continue
-            with self.subTest(crystal=row.crystal, speed=row.speed):
-                # One frame, 10 bits, at the report's rate, in clocks.
+            with self.subTest(crystal=row.crystal, speed=row.speed, argument=row.argument,
+                              smod=row.smod):
+                # One frame, 10 bits, at the report's or the remedy's rate,
+                # in clocks.
                 frame = 10 * row.crystal / row.report["actual"]
                 lo, hi = frame_bounds(row)
                 self.assertLessEqual(lo, frame * (1 + 1e-12))
                 self.assertLess(frame * (1 - 1e-12), hi)
-                worst = max(worst, float((hi - lo) / lo)) if in_phase(row) else worst
+                if in_phase(row):
+                    worst[is_remedy(row)] = max(worst[is_remedy(row)], float((hi - lo) / lo))
                 spanned += in_phase(row)
                 windowed += not in_phase(row)
-        self.assertLess(worst, 0.0003, "the grid's stated resolution, " + RESOLUTION_TEXT)
+        self.assertLess(worst[False], 0.0003, "the grid's stated resolution, " + RESOLUTION_TEXT)
+        self.assertLess(worst[True], 0.0006,
+                        "the remedies' stated resolution, " + REMEDY_RESOLUTION_TEXT)
         print(f"\nrate from TI to TI over {FRAMES - 1} frames on {spanned} rows "
-              f"(resolution {worst:.4%} at worst); from the write to TI, within one timer "
-              f"period and {POLL_CYCLES} cycles, on {windowed} rows", file=sys.stderr)
+              f"(resolution {worst[False]:.4%} at worst, {worst[True]:.4%} for the "
+              f"remedies); from the write to TI, within one timer period and {POLL_CYCLES} "
+              f"cycles, on {windowed} rows", file=sys.stderr)
 
     def test_grid(self):
         grid = make_grid(self.rows)
@@ -257,6 +294,7 @@ class SerinitOnThe8051(unittest.TestCase):
                              "docs/serinit-on-8051.md is not what the simulator measured; "
                              "make it with VANTOREL_WRITE_GRID")
         classes = {"0": 0, "1 to 255": 0, "256": 0, "above 256": 0}
+        remedies = [row for row in self.rows if is_remedy(row)]
         for row in self.rows:
             n = row.report["divisor"]
             classes["0" if n == 0 else "256" if n == 256 else
@@ -264,7 +302,9 @@ class SerinitOnThe8051(unittest.TestCase):
         print(f"\nchecked {len({r.crystal for r in self.rows})} crystals "
               f"({len(STANDARD_CRYSTALS)} standard), {len({r.speed for r in self.rows})} "
               f"speeds, {len(self.rows)} calls of serinit; divisors: "
-              + ", ".join(f"{k}: {v}" for k, v in classes.items()), file=sys.stderr)
+              + ", ".join(f"{k}: {v}" for k, v in classes.items())
+              + f"; {len(remedies)} of the calls remedies, "
+              f"{sum(r.smod for r in remedies)} of them with SMOD", file=sys.stderr)
 
 
 def measured_rate(row: Row) -> str:
@@ -279,6 +319,8 @@ def measured_rate(row: Row) -> str:
 
 
 def make_grid(rows: list) -> str:
+    remedies = [r for r in rows if is_remedy(r)]
+    rows = [r for r in rows if not is_remedy(r)]
     speeds = sorted({r.speed for r in rows if r.crystal == 11059200 and r.speed != 1
                      and r.speed <= 57600 and r.speed in (300, 600, 1200, 2400, 4800, 9600,
                                                           14400, 19200, 28800, 38400, 57600)})
@@ -313,6 +355,20 @@ def make_grid(rows: list) -> str:
             continue
         lines.append(f"| {row.crystal} | {row.speed} | {row.report['divisor']} | "
                      f"{row.returned.sfr['TH1']:02X} | {measured_rate(row)} |")
+    lines += ["", "## Remedies", "",
+              "Every remedy that `vantorel-cli --baud` gives for these crystals and speeds,",
+              "run the same way: `serinit` called with the remedy's argument and, where the",
+              "remedy says so, SMOD set by the caller after `serinit` returns (`ORL",
+              "PCON,#80h`; PCON read back as 80). With SMOD a frame takes half as many timer",
+              f"periods, so the rate from TI to TI is good to {REMEDY_RESOLUTION_TEXT} there.",
+              "Every figure agrees with the remedy's.", "",
+              "| crystal (Hz) | speed | call | TH1 | remedy's rate | measured rate |",
+              "|---:|---:|:---|---:|---:|---:|"]
+    for row in remedies:
+        call = f"serinit({row.argument})" + (" + SMOD" if row.smod else "")
+        lines.append(f"| {row.crystal} | {row.speed} | {call} | "
+                     f"{row.returned.sfr['TH1']:02X} | {row.report['actual']:.2f} | "
+                     f"{measured_rate(row)} |")
     return "\n".join(lines) + "\n"
 
 
