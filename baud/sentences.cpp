@@ -74,12 +74,17 @@ std::string NoRemedySentence() {
     return "no call of serinit comes within " + OkLimitText() + ", with SMOD set or not";
 }
 
+std::string RemedyShortCall(const SpeedFigures& remedy) {
+    std::string call = "serinit(" + std::to_string(remedy.argument) + ")";
+    return remedy.smod ? call.append(" + SMOD") : call;
+}
+
 std::string RemedyExplanation() {
-    return "A remedy is the call of the same routine that gives a speed within " + OkLimitText() +
-           " when serinit(speed) does not: another argument, or SMOD set by your program "
-           "after serinit returns. SMOD is bit 7 of PCON and doubles the serial rate in mode 1; "
-           "serinit leaves PCON alone, and PCON is not bit-addressable, so set it with "
-           "ORL PCON,#80h.";
+    return "remedy: the call of the same routine that gives the speed within " + OkLimitText() +
+           " where serinit(speed) does not, with another argument or with SMOD set by your "
+           "program after serinit returns. SMOD, bit 7 of PCON, doubles the serial rate in mode "
+           "1; serinit leaves PCON alone, and PCON is not bit-addressable, so set it with "
+           "ORL PCON,#80h (in C: PCON |= 0x80;).";
 }
 
 std::string FrameBitName(int bit) {

@@ -56,8 +56,12 @@ std::string RemedySentence(const SpeedFigures& remedy);
 // within 2.00%, with SMOD set or not".
 std::string NoRemedySentence();
 
+// A remedy's call in few words, for a table's cell: "serinit(9600) + SMOD".
+std::string RemedyShortCall(const SpeedFigures& remedy);
+
 // What a remedy is and what it changes in the user's program, SMOD and
-// PCON included, in two sentences.
+// PCON included, starting with the word "remedy" as StatusExplanation
+// starts with the status: "remedy: ...".
 std::string RemedyExplanation();
 
 // A frame's bit by its index: "start", "D0" to "D7", "stop", and "after

@@ -1,19 +1,21 @@
 // Properties of the baud report and the crystal finder for any crystal and
 // any list of speeds: every figure agrees with the 16-bit division the
-// routine does and with its status, the text table and the JSON say the
-// same, and nothing loops (libFuzzer's -timeout catches that). The input is
-// a crystal (4 bytes, little-endian) followed by speeds (2 bytes each; 0 is
-// skipped, as no speed is 0).
+// routine does and with its status, every remedy is an ok call that beats
+// the plain one, the text table and the JSON say the same, and nothing loops (libFuzzer's -timeout
+// catches that). The input is a crystal (4 bytes, little-endian) followed by speeds (2 bytes each;
+// 0 is skipped, as no speed is 0).
 #include "baud_report.h"
 #include "check.h"
 #include "crystal_finder.h"
 #include "report_text.h"
 #include "serinit_listing.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +46,41 @@ bool ShownBeyondLimit(const std::string& error) {
     return fraction.find_first_not_of('0') != std::string::npos;
 }
 
+// A remedy is serinit(argument) as the routine runs it, SMOD as it says,
+// ok for the wanted speed and better than the plain call; there is none
+// where the plain call is ok or has no rate.
+void CheckRemedy(const vantorel::BaudReport& report, const vantorel::SpeedFigures& plain) {
+    using vantorel::SpeedStatus;
+    const std::optional<vantorel::SpeedFigures> remedy =
+        vantorel::FindRemedy(report.crystal, plain.speed);
+    if (plain.status == SpeedStatus::kOk || plain.status == SpeedStatus::kUnreliable) {
+        Check(!remedy, "a remedy for a call that needs none, or has no rate");
+        return;
+    }
+    if (!remedy) {
+        return;
+    }
+    const vantorel::SpeedFigures& r = *remedy;
+    Check(r.speed == plain.speed, "a remedy for another speed");
+    Check(r.argument >= 1 && r.argument <= vantorel::kMaxSpeed, "a remedy's argument");
+    Check(r.argument != plain.speed || r.smod, "a remedy that is the plain call");
+    Check(r.divisor == report.dividend / r.argument, "a remedy's divisor");
+    Check(r.divisor >= 1 && r.divisor <= 256, "a remedy's divisor beyond TH1");
+    Check(r.th1 == static_cast<int>((65536 - r.divisor) % 256) &&
+              r.counts == (r.th1 == 0 ? 256 : 256 - r.th1),
+          "a remedy's TH1");
+    Check(r.actual && r.actual->numerator == report.crystal &&
+              r.actual->denominator == std::int64_t{r.smod ? 192 : 384} * r.counts,
+          "a remedy's rate is not crystal / ((SMOD ? 192 : 384) x counts)");
+    Check(r.status == SpeedStatus::kOk && !ShownBeyondLimit(vantorel::FormatSpeedError(r)),
+          "a remedy that is not ok");
+    // As a reader compares them: the figures shown.
+    Check(plain.status == SpeedStatus::kUnreachable ||
+              std::abs(vantorel::ErrorPercentValue(*r.error)) <
+                  std::abs(vantorel::ErrorPercentValue(*plain.error)),
+          "a remedy no better than the plain call");
+}
+
 void CheckFigures(const vantorel::BaudReport& report) {
     using vantorel::SpeedStatus;
     Check(report.dividend ==
@@ -52,6 +89,7 @@ void CheckFigures(const vantorel::BaudReport& report) {
     Check(report.constant_fits_16_bits == (report.constant == report.dividend),
           "the constant fits but is not its own dividend, or the reverse");
     for (const vantorel::SpeedFigures& f : report.speeds) {
+        CheckRemedy(report, f);
         Check(f.divisor == report.dividend / f.speed, "the divisor is not dividend / speed");
         Check(f.th1 == static_cast<int>((65536 - f.divisor) % 256), "TH1 is not -divisor");
         Check(f.counts == (f.th1 == 0 ? 256 : 256 - f.th1), "counts disagree with TH1");
@@ -113,7 +151,41 @@ void CheckTextAndJson(const vantorel::BaudReport& report) {
                   "the error in text and JSON");
         }
     }
-    Check(!std::getline(text, line), "a text row too many");
+    // Then a remedy line for every row that is off or unreachable, in
+    // order, which names the JSON's call.
+    std::vector<std::string> remedies;
+    if (std::getline(text, line)) {
+        Check(line.empty(), "no blank line after the table");
+        Check(std::getline(text, line) && line.find("the call of serinit") != std::string::npos,
+              "the remedies' heading");
+        while (std::getline(text, line)) {
+            remedies.push_back(line);
+        }
+    }
+    std::size_t next = 0;
+    for (const nlohmann::json& row : json["speeds"]) {
+        const std::string status = row["status"].get<std::string>();
+        if (status != "off" && status != "unreachable") {
+            Check(row["remedy"].is_null(), "a remedy in the JSON for a row that needs none");
+            continue;
+        }
+        Check(next < remedies.size(), "a remedy line missing");
+        const std::string& remedy = remedies[next++];
+        Check(remedy.size() <= 80, "a remedy line wider than 80 columns");
+        const std::string speed = std::to_string(row["speed"].get<std::int32_t>()) + ": ";
+        Check(remedy.find(speed) != std::string::npos, "a remedy line for another speed");
+        if (row["remedy"].is_null()) {
+            Check(remedy.find("no call of serinit") != std::string::npos, "a remedy where none");
+        } else {
+            const std::string call =
+                "serinit(" + std::to_string(row["remedy"]["argument"].get<std::int32_t>()) + ")";
+            Check(remedy.find(call) != std::string::npos, "the remedy's call in text and JSON");
+            Check((remedy.find("SMOD set") != std::string::npos) ==
+                      row["remedy"]["smod"].get<bool>(),
+                  "the remedy's SMOD in text and JSON");
+        }
+    }
+    Check(next == remedies.size(), "a remedy line too many");
 }
 
 void CheckFinder(const std::vector<std::int32_t>& speeds) {

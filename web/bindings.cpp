@@ -167,6 +167,29 @@ constexpr std::pair<std::string_view, std::string_view> kPageTexts[] = {
      "than it holds); the field shows what it took."},
 };
 
+// A report row's remedy: null where the plain call is ok or has no rate;
+// else {call, error} with the call to choose, or {none} where no call
+// comes within the limit.
+void RemedyCell(Json& json, std::int32_t crystal, const vantorel::SpeedFigures& plain) {
+    if (plain.status == vantorel::SpeedStatus::kOk ||
+        plain.status == vantorel::SpeedStatus::kUnreliable) {
+        json.Null();
+        return;
+    }
+    json.Open('{');
+    if (const auto remedy = vantorel::FindRemedy(crystal, plain.speed)) {
+        json.Key("call")
+            .Text(vantorel::RemedyShortCall(*remedy))
+            .Key("error")
+            .Text(vantorel::FormatSpeedError(*remedy))
+            .Key("title")
+            .Text(vantorel::RemedySentence(*remedy) + ": show its frame");
+    } else {
+        json.Key("none").Text("none within " + vantorel::OkLimitText());
+    }
+    json.Close('}');
+}
+
 void ChartRow(Json& json, std::int32_t crystal) {
     const vantorel::BaudReport report =
         vantorel::ComputeBaudReport(crystal, vantorel::DefaultSpeeds());
@@ -272,7 +295,9 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_calculate(int crlf) {
             .Text(vantorel::StatusWord(f.status))
             .Key("usable")
             .Bool(vantorel::RateIsUsable(f.status))
-            .Close('}');
+            .Key("remedy");
+        RemedyCell(json, *crystal, f);
+        json.Close('}');
     }
     json.Close(']').Key("chartRow");
     if (warnings.empty() && !vantorel::IsStandardCrystal(*crystal)) {
@@ -294,29 +319,41 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_chart() {
 }
 
 // One frame at `speed` for the input as a crystal text, as the routine
-// sends it and a receiver at the exact speed samples it: {speed, caption, actual,
-// edges: the sender's 11 bit edges in receiver bit times, sampled: the
-// sender's bit under each of the receiver's 10 samples, names: the bits'
-// names, text: the same in words}, or null when the crystal has no rate.
-EMSCRIPTEN_KEEPALIVE const char* vantorel_frame(std::int32_t speed) {
+// sends it and a receiver at the exact speed samples it: {speed, remedy,
+// caption, actual, edges: the sender's 11 bit edges in receiver bit times,
+// sampled: the sender's bit under each of the receiver's 10 samples, names:
+// the bits' names, text: the same in words}, or null when the crystal has
+// no rate. With `remedy` not 0, the frame of the speed's remedy instead of
+// the plain call's, or null when it has none.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_frame(std::int32_t speed, int remedy) {
     Json json;
     const std::optional<std::int32_t> crystal = vantorel::TryParseCrystalText(input);
     if (!crystal || speed < 1 || speed > vantorel::kMaxSpeed) {
         return Answer(json.Null());
     }
-    const vantorel::BaudReport report = vantorel::ComputeBaudReport(*crystal, {speed});
-    const vantorel::SpeedFigures& f = report.speeds.front();
-    const std::optional<vantorel::FrameSamples> frame = vantorel::SampleFrame(f);
+    const std::optional<vantorel::SpeedFigures> call =
+        remedy != 0 ? vantorel::FindRemedy(*crystal, speed)
+                    : vantorel::ComputeBaudReport(*crystal, {speed}).speeds.front();
+    const std::optional<vantorel::FrameSamples> frame =
+        call ? vantorel::SampleFrame(*call) : std::nullopt;
     if (!frame) {
         return Answer(json.Null());
     }
+    const vantorel::SpeedFigures& f = *call;
+    std::string caption = "One frame at " + std::to_string(speed) + " baud";
+    if (remedy != 0) {
+        caption.append(" from ").append(vantorel::RemedyCall(f));
+    }
+    caption.append(": above as the routine sends it, below as a receiver at exactly ")
+        .append(std::to_string(speed))
+        .append(" baud reads it, sampling each bit in its middle");
     json.Open('{')
         .Key("speed")
         .Number(speed)
+        .Key("remedy")
+        .Bool(remedy != 0)
         .Key("caption")
-        .Text("One frame at " + std::to_string(speed) +
-              " baud: above as the routine sends it, below as a receiver at exactly " +
-              std::to_string(speed) + " baud reads it, sampling each bit in its middle")
+        .Text(caption)
         .Key("actual")
         .Text(vantorel::FormatActualRate(f))
         .Key("edges")
@@ -475,20 +512,25 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_constants() {
         json.Key(vantorel::StatusWord(status)).Text(StatusMark(status));
     }
     json.Close('}').Key("explanations").Open('[');
-    for (const auto status :
-         {vantorel::SpeedStatus::kOk, vantorel::SpeedStatus::kOff,
-          vantorel::SpeedStatus::kUnreachable, vantorel::SpeedStatus::kUnreliable}) {
-        const std::string text = vantorel::StatusExplanation(status);
+    // "word: meaning" as {status: word, mark, meaning}.
+    const auto explanation = [&json](std::string_view text, std::string_view mark) {
         const std::size_t colon = text.find(':');
         json.Open('{')
             .Key("status")
-            .Text(vantorel::StatusWord(status))
+            .Text(text.substr(0, colon))
             .Key("mark")
-            .Text(StatusMark(status))
+            .Text(mark)
             .Key("meaning")
-            .Text(std::string_view(text).substr(colon + 2))
+            .Text(text.substr(colon + 2))
             .Close('}');
+    };
+    for (const auto status :
+         {vantorel::SpeedStatus::kOk, vantorel::SpeedStatus::kOff,
+          vantorel::SpeedStatus::kUnreachable, vantorel::SpeedStatus::kUnreliable}) {
+        explanation(vantorel::StatusExplanation(status), StatusMark(status));
     }
+    // What the report's remedies are, beside the statuses they remedy.
+    explanation(vantorel::RemedyExplanation(), "");
     json.Close(']').Key("texts").Open('{');
     for (const auto& [name, text] : kPageTexts) {
         json.Key(name).Text(text);

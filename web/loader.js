@@ -42,7 +42,10 @@ function loadVantorel(base64) {
     chart() { return read(wasm.vantorel_chart()); },
     speedWords(text) { write(text); return read(wasm.vantorel_speed_words()); },
     setReportSpeeds(text) { write(text); wasm.vantorel_set_report_speeds(); },
-    frame(text, speed) { write(text); return read(wasm.vantorel_frame(speed)); },
+    frame(text, speed, remedy) {
+      write(text);
+      return read(wasm.vantorel_frame(speed, remedy ? 1 : 0));
+    },
     fitWords(words, maxLength) {
       write(words.join("\n"));
       return read(wasm.vantorel_fit_words(maxLength));

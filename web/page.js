@@ -136,28 +136,36 @@ var Vantorel = (function () {
   // --- the selected row's frame -------------------------------------------
 
   let selectedSpeed = null;
+  let selectedRemedy = false; // the frame of the row's remedy, not of its plain call
 
   // The rows' speed buttons show which row is selected (aria-pressed); only
-  // the selected one is a tab stop, and the arrow keys move between them.
-  function selectRow(tr, focus) {
+  // the selected one is a tab stop, and the arrow keys move between them. A
+  // remedy's button shows that the frame is the remedy's.
+  function selectRow(tr, focus, remedy) {
     const body = $("report").tBodies[0];
     for (const row of body.rows) {
       row.classList.remove("selected");
       const pick = row.querySelector("button.pick");
       pick.setAttribute("aria-pressed", "false");
       pick.tabIndex = -1;
+      row.querySelector("button.remedy")?.setAttribute("aria-pressed", "false");
     }
     tr.classList.add("selected");
     const pick = tr.querySelector("button.pick");
-    pick.setAttribute("aria-pressed", "true");
+    const chosen = remedy ? tr.querySelector("button.remedy") : null;
+    pick.setAttribute("aria-pressed", chosen ? "false" : "true");
     pick.tabIndex = 0;
-    if (focus) pick.focus();
+    chosen?.setAttribute("aria-pressed", "true");
+    if (focus) (chosen || pick).focus();
     selectedSpeed = Number(pick.textContent);
+    selectedRemedy = chosen !== null;
     later(drawSelectedFrame);
   }
 
   function drawSelectedFrame() {
-    if (current && selectedSpeed !== null) drawFrame(lib.frame($("crystal").value, selectedSpeed));
+    if (current && selectedSpeed !== null) {
+      drawFrame(lib.frame($("crystal").value, selectedSpeed, selectedRemedy));
+    }
   }
 
   // Work that only the next frame shows (the picture, which boxes scroll),
@@ -231,7 +239,7 @@ var Vantorel = (function () {
       const tr = body.insertRow();
       tr.setAttribute("role", "row");
       tr.append(el("th"), el("td"), el("td", undefined, "left"), el("td"), el("td"),
-        el("td", undefined, "left"));
+        el("td", undefined, "left"), el("td", undefined, "left remedy"));
       tr.cells[0].scope = "row";
       [...tr.cells].forEach((cell, i) => {
         cell.dataset.label = heads[i];
@@ -240,7 +248,9 @@ var Vantorel = (function () {
       const pick = el("button", undefined, "pick");
       pick.type = "button";
       tr.cells[0].append(pick);
-      tr.addEventListener("click", () => selectRow(tr, false));
+      tr.addEventListener("click", (e) => {
+        selectRow(tr, false, e.target.closest("button.remedy") !== null);
+      });
       pick.addEventListener("keydown", (e) => {
         const step = { ArrowDown: 1, ArrowUp: -1 }[e.key];
         const next = step && body.rows[tr.sectionRowIndex + step];
@@ -261,13 +271,33 @@ var Vantorel = (function () {
       cells[4].className = "st-" + r.status;
       cells[5].className = "left st-" + r.status;
       body.rows[i].classList.toggle("unusable", !r.usable);
+      remedyCell(cells[6], r.remedy);
     });
-    // The selection stays on its speed, or starts on the speed the finder
-    // starts with, or the first.
+    // The selection stays on its speed (and on its remedy while it has
+    // one), or starts on the speed the finder starts with, or the first.
     const rowOf = (speed) => [...body.rows].find((tr) => Number(tr.cells[0].textContent) === speed);
     // Rows are reused: a focus inside the report follows the selection.
     const focused = body.contains(document.activeElement);
-    selectRow(rowOf(selectedSpeed) || rowOf(lib.finderSpeeds[0]) || body.rows[0], focused);
+    const kept = rowOf(selectedSpeed);
+    selectRow(kept || rowOf(lib.finderSpeeds[0]) || body.rows[0], focused,
+      kept !== undefined && selectedRemedy);
+  }
+
+  // A remedy's cell: a button that shows the remedy's frame, the words that
+  // say there is none, or nothing where the plain call needs none.
+  function remedyCell(cell, remedy) {
+    cell.replaceChildren();
+    if (!remedy) return;
+    if (remedy.none !== undefined) {
+      cell.textContent = remedy.none;
+      return;
+    }
+    const button = el("button", undefined, "remedy");
+    button.type = "button";
+    button.title = remedy.title;
+    button.setAttribute("aria-pressed", "false");
+    button.textContent = remedy.call + " " + remedy.error;
+    cell.append(button);
   }
 
   // --- the chart: standard crystals x common speeds ---------------------
@@ -339,8 +369,11 @@ var Vantorel = (function () {
     $("finder-count").textContent = found.count;
     $("finder-help").textContent = found.rows.length > 0 ? lib.texts.finderHelp : "";
     const body = $("finder").tBodies[0];
+    const heads = [...$("finder").tHead.rows[0].cells].map((th) => th.textContent);
     body.replaceChildren();
     const rows = found.rows;
+    // A group of rows only while it has rows: an empty one is no group.
+    if (rows.length > 0) body.setAttribute("role", "rowgroup"); else body.removeAttribute("role");
     for (const r of rows) {
       const tr = document.createElement("tr");
       const head = document.createElement("th");
@@ -356,6 +389,13 @@ var Vantorel = (function () {
       head.append(use);
       tr.append(head, el("td", r.mhz), el("td", String(r.constant)), el("td", r.worstError),
         el("td", String(r.worstSpeed)));
+      // Each cell knows its column's name, which a phone's card shows.
+      // The roles keep the table a table where CSS lays it out otherwise.
+      tr.setAttribute("role", "row");
+      [...tr.cells].forEach((cell, i) => {
+        cell.dataset.label = heads[i];
+        cell.setAttribute("role", i === 0 ? "rowheader" : "cell");
+      });
       body.append(tr);
     }
     later(updateTabStops);
@@ -479,13 +519,20 @@ var Vantorel = (function () {
       node.textContent = lib.okLimit;
     }
     $("select-help").textContent = lib.texts.selectRow;
-    for (const legend of document.querySelectorAll(".legend")) {
-      for (const e of lib.explanations) {
-        const item = el("div");
-        const term = el("dt", e.status, "st-" + e.status);
-        item.append(term, el("dd", e.meaning));
-        legend.append(item);
-      }
+    for (const e of lib.explanations) {
+      const item = el("div");
+      const term = el("dt", e.status, "st-" + e.status);
+      item.append(term, el("dd", e.meaning));
+      $("legend").append(item);
+    }
+    // The address holds the fields, so the links to the one legend move
+    // the focus there instead of changing it.
+    for (const link of document.querySelectorAll("a.to-legend")) {
+      link.addEventListener("click", (e) => {
+        e.preventDefault();
+        $("legend-heading").scrollIntoView();
+        $("legend-heading").focus();
+      });
     }
     const toggles = $("speed-toggles");
     for (const speed of defaultSpeeds) {

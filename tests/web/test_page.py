@@ -152,6 +152,17 @@ def error_text(percent):
     return "0.00%" if percent == 0 else f"{percent:+.2f}%"
 
 
+def remedy_text(figures):
+    """What a report row's remedy cell says for the command line's JSON row."""
+    remedy = figures["remedy"]
+    if figures["status"] in ("ok", "unreliable"):
+        return ""
+    if remedy is None:
+        return "none within 2.00%"
+    return (f"serinit({remedy['argument']})" + (" + SMOD" if remedy["smod"] else "")
+            + " " + error_text(remedy["error_percent"]))
+
+
 class Listing(unittest.TestCase):
     def test_typed_texts_give_the_listing_byte_for_byte(self):
         open_page()
@@ -291,7 +302,8 @@ class BaudReport(unittest.TestCase):
     def test_cells_agree_with_the_command_line(self):
         open_page()
         for crystal in ["11059200", "12000000", "14745600", "1000000", "9830400", "25000000",
-                        "3579545", "$A8C000", "1", "0", "-800", "33000000", "2147483647"]:
+                        "3579545", "$A8C000", "1", "0", "-800", "33000000", "2147483647",
+                        "10000000", "5000000", "2000000"]:
             with self.subTest(crystal=crystal):
                 type_crystal(crystal)
                 report = json.loads(cli("--baud", "--json", "--", crystal).stdout)
@@ -302,7 +314,9 @@ class BaudReport(unittest.TestCase):
                     # The text table's words: speed, divisor, TH1 as "FD (-3)",
                     # actual, error and status.
                     words = line.split()
-                    self.assertEqual(row, [words[0], words[1], " ".join(words[2:4]), *words[4:]])
+                    self.assertEqual(row[:6],
+                                     [words[0], words[1], " ".join(words[2:4]), *words[4:]])
+                    self.assertEqual(row[6], remedy_text(figures))
                     self.assertEqual(row[0], str(figures["speed"]))
                     self.assertEqual(row[1], str(figures["divisor"]))
                     self.assertTrue(row[2].startswith(f"{figures['th1']:02X} "))
@@ -360,14 +374,26 @@ class Explanations(unittest.TestCase):
         chart_help = driver.execute_script(
             "return document.querySelector('#chart-section .help').textContent")
         self.assertIn("ok is within 2.00%.", " ".join(chart_help.split()))
-        for legend in ("chart-legend", "report-legend"):
-            terms = driver.execute_script(
-                "return [...document.querySelectorAll('#' + arguments[0] + ' dt')]"
-                ".map(t => t.textContent)", legend)
-            self.assertEqual(terms, ["ok", "off", "unreachable", "unreliable"])
-        legend = text_of("chart-legend")
+        # One legend, which the report and the chart both point to.
+        self.assertEqual(len(driver.find_elements(By.CSS_SELECTOR, ".legend, dl")), 1)
+        terms = driver.execute_script(
+            "return [...document.querySelectorAll('#legend dt')].map(t => t.textContent)")
+        self.assertEqual(terms, ["ok", "off", "unreachable", "unreliable", "remedy"])
+        legend = " ".join(text_of("legend").split())
         self.assertIn("truncates constant / speed", legend)
         self.assertIn("0 or above 256", legend)
+        self.assertIn("SMOD, bit 7 of PCON, doubles the serial rate in mode 1; serinit leaves "
+                      "PCON alone", legend)
+        # Following a pointer keeps the page's address, and with it the crystal.
+        type_crystal("11059200")
+        address("crystal=11059200")
+        links = driver.find_elements(By.CSS_SELECTOR, "a.to-legend")
+        self.assertEqual(len(links), 2)
+        for link in links:
+            link.click()
+            self.assertEqual(driver.switch_to.active_element, by_id("legend-heading"))
+            self.assertIn("crystal=11059200", driver.current_url)
+            self.assertEqual(by_id("crystal").get_attribute("value"), "11059200")
 
     def test_other_speeds_join_the_report_as_the_command_line_gives_them(self):
         open_page("#crystal=11059200&speeds=9600,31250,100")
@@ -422,6 +448,45 @@ class Explanations(unittest.TestCase):
         self.frame_for(300)
         type_crystal("0")
         self.assertFalse(by_id("frame-figure").is_displayed())
+
+    def sent_edges(self):
+        """The left edges of the sent bits as drawn, in receiver bit times."""
+        return driver.execute_script(
+            "return [...document.querySelectorAll('#frame-svg rect.sent')]"
+            ".map(r => (Number(r.getAttribute('x')) - 40) / 60)")
+
+    def test_a_remedys_frame_is_its_own_calls(self):
+        open_page("#crystal=11059200&speeds=9600")
+        self.frame_for(9600)
+        row = driver.find_element(By.XPATH, "//table[@id='report']/tbody/tr[th//text()='19200']")
+        remedy = row.find_element(By.CSS_SELECTOR, "button.remedy")
+        self.assertEqual(remedy.text, "serinit(9600) + SMOD 0.00%")
+        # The plain call first: 28800 baud, each sent bit two thirds of a
+        # receiver's, every edge where that puts it.
+        row.find_element(By.CSS_SELECTOR, "button.pick").click()
+        self.frame_for(19200)
+        for got, edge in zip(self.sent_edges(), range(10)):
+            self.assertAlmostEqual(got, edge * 2 / 3, places=3)
+        # Its remedy: serinit(9600) with SMOD sends at 19200 exactly.
+        remedy.click()
+        WebDriverWait(driver, 5).until(lambda d: "from serinit(9600) with SMOD set (ORL "
+                                       "PCON,#80h)" in text_of("frame-caption"))
+        self.assertTrue(text_of("frame-caption").startswith("One frame at 19200 baud from"))
+        self.assertTrue(text_of("frame-text").startswith("Sent at 19200.00 baud and read at "
+                                                         "19200"))
+        self.assertTrue(text_of("frame-text").endswith("Every sample reads its own bit."))
+        self.assertEqual(self.sent_edges(), [float(edge) for edge in range(10)])
+        self.assertEqual(len(driver.find_elements(By.CSS_SELECTOR, "#frame-svg circle.wrong")), 0)
+        self.assertEqual([remedy.get_attribute("aria-pressed"),
+                          row.find_element(By.CSS_SELECTOR, "button.pick")
+                          .get_attribute("aria-pressed")], ["true", "false"])
+        # The remedy stays chosen while the crystal keeps it, and goes with it.
+        retype("other-speeds", "31250")
+        WebDriverWait(driver, 5).until(lambda d: "31250" in text_of("report-caption"))
+        self.assertIn("from serinit(9600)", text_of("frame-caption"))
+        type_crystal("14745600")
+        WebDriverWait(driver, 5).until(
+            lambda d: text_of("frame-caption").startswith("One frame at 19200 baud: above"))
 
     def test_an_unreachable_rows_frame_is_drawn_to_the_receivers_ten_bits(self):
         # 31250 baud with 11.0592 MHz is sent at 112.50 baud: one start bit
@@ -775,16 +840,36 @@ class LooksAndAccess(unittest.TestCase):
                 outside = driver.execute_script(
                     "const out = [];"
                     "for (const tr of document.querySelector('#report tbody').rows)"
-                    "  for (const i of [0, 4, 5]) {"
+                    "  for (const i of [0, 4, 5, 6]) {"
                     "    const r = tr.cells[i].getBoundingClientRect();"
-                    "    if (r.right > innerWidth || r.width === 0) out.push(tr.cells[i].textContent);"
+                    "    const shown = i < 6 || tr.cells[i].textContent !== '';"
+                    "    if (r.right > innerWidth || (shown && r.width === 0))"
+                    "      out.push(tr.cells[i].textContent);"
                     "  }"
+                    "for (const cell of document.querySelectorAll('#finder tbody > tr > *')) {"
+                    "  const r = cell.getBoundingClientRect();"
+                    "  if (r.right > innerWidth || r.width === 0) out.push(cell.textContent);"
+                    "}"
                     "for (const c of document.querySelectorAll('caption')) {"
                     "  const r = c.getBoundingClientRect();"
                     "  if (r.left < 0 || r.right > innerWidth) out.push(c.textContent);"
                     "}"
                     "return out")
                 self.assertEqual(outside, [])
+                # The finder's crystals fit the screen: its box does not scroll.
+                finder_box = driver.execute_script(
+                    "const box = document.getElementById('finder').parentElement;"
+                    "return [box.scrollWidth - box.clientWidth,"
+                    " document.querySelectorAll('#finder tbody tr').length]")
+                self.assertLessEqual(finder_box[0], 0)
+                self.assertGreater(finder_box[1], 0)
+                # 19200's remedy shows in its card.
+                remedy = driver.execute_script(
+                    "const tr = [...document.querySelector('#report tbody').rows]"
+                    ".find(r => r.cells[0].textContent === '19200');"
+                    "return getComputedStyle(tr.cells[6], '::before').content + ' ' +"
+                    " tr.cells[6].textContent")
+                self.assertIn("serinit(9600) + SMOD 0.00%", remedy)
                 # The chart keeps its crystal column and header row in view
                 # as it scrolls in its own box; the listing scrolls in its own.
                 sticky = driver.execute_script(
