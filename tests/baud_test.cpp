@@ -181,6 +181,10 @@ TEST(FindRemedy, CallsWorkedOutByHand) {
         // K = 86400 carries 20864: divisor 9 gives 9600 exactly, from
         // arguments 2087..2318.
         {33177600, 9600, Remedy{2318, false, 9, "F7 (-9)", "9600.00", "0.00%"}},
+        // K = 66300 carries 764: divisors 25 (argument 30 alone) and 26
+        // (29 alone) are 1.96% either side of 2601 baud, and 30 is the
+        // argument nearer the speed.
+        {25459200, 2601, Remedy{30, false, 25, "E7 (-25)", "2652.00", "+1.96%"}},
         // Nothing within the limit: 12 MHz gives 10416.67 (divisor 3) or
         // 7812.50 (4), 15625 or 13020.83 with SMOD; 110 baud needs more
         // than 256 counts even without SMOD.

@@ -663,6 +663,9 @@ class BaudReport(unittest.TestCase):
             ("9830400", "=99,100", {99: "serinit(100) gives 100.00 baud, +1.01%"}),
             # K = 86400 is divided as 20864, which 9 divides into 2318.
             ("33177600", "=9600", {9600: "serinit(2318) gives 9600.00 baud, 0.00%"}),
+            # K = 66300 carries 764: serinit(30) and serinit(29) are 1.96%
+            # either side of 2601 baud; 30 is nearer the speed.
+            ("25459200", "=2601", {2601: "serinit(30) gives 2652.00 baud, +1.96%"}),
             # Every speed ok, or no rate at all: no remedies.
             ("14745600", "=9600,19200,38400", {}),
             ("0", "=19200", {}),
