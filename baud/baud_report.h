@@ -99,7 +99,8 @@ BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_
 // SMOD set by the caller or not, its figures judged against `speed` as
 // ComputeBaudReport judges a row (the dividend as the routine divides it,
 // divisors 1 to 256 only). The best is the smallest error (compared
-// exactly), then SMOD left clear, then the argument nearest the speed.
+// exactly), then SMOD left clear, then the argument nearest the speed, then
+// the smaller one.
 // Empty when the plain call is ok, when the crystal is 0 Hz or below, or
 // when no call comes within kOkLimitPercent. Throws std::invalid_argument
 // for a speed outside 1..65535.

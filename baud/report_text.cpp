@@ -25,15 +25,20 @@ std::string FormatBaudReport(const BaudReport& report) {
     // line. Without a rate (a crystal of 0 Hz or below) there is nothing
     // to remedy.
     std::string remedies;
+    bool none = false;
     for (const SpeedFigures& f : report.speeds) {
         if (f.status == SpeedStatus::kOff || f.status == SpeedStatus::kUnreachable) {
             const std::optional<SpeedFigures> remedy = FindRemedy(report.crystal, f.speed);
             remedies += fmt::format("{:>5}: {}\n", f.speed,
                                     remedy ? RemedySentence(*remedy) : NoRemedySentence());
+            none = none || !remedy;
         }
     }
     if (!remedies.empty()) {
         out += "\nfor a speed that is not ok, the call of serinit that is:\n" + remedies;
+    }
+    if (none) {
+        out += "where none is, --crystals-for=LIST lists the standard crystals that serve LIST\n";
     }
     return out;
 }

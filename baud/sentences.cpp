@@ -76,7 +76,7 @@ std::string NoRemedySentence() {
 
 std::string RemedyShortCall(const SpeedFigures& remedy) {
     std::string call = "serinit(" + std::to_string(remedy.argument) + ")";
-    return remedy.smod ? call.append(" + SMOD") : call;
+    return remedy.smod ? call.append(", SMOD set") : call;
 }
 
 std::string RemedyExplanation() {
@@ -84,7 +84,8 @@ std::string RemedyExplanation() {
            " where serinit(speed) does not, with another argument or with SMOD set by your "
            "program after serinit returns. SMOD, bit 7 of PCON, doubles the serial rate in mode "
            "1; serinit leaves PCON alone, and PCON is not bit-addressable, so set it with "
-           "ORL PCON,#80h (in C: PCON |= 0x80;).";
+           "ORL PCON,#80h (in C: PCON |= 0x80;). It stays set for every later serinit until "
+           "your program clears it (ANL PCON,#7Fh), and the other rows are for SMOD clear.";
 }
 
 std::string FrameBitName(int bit) {

@@ -56,7 +56,8 @@ std::string RemedySentence(const SpeedFigures& remedy);
 // within 2.00%, with SMOD set or not".
 std::string NoRemedySentence();
 
-// A remedy's call in few words, for a table's cell: "serinit(9600) + SMOD".
+// A remedy's call in few words, for a table's cell: "serinit(9600), SMOD
+// set".
 std::string RemedyShortCall(const SpeedFigures& remedy);
 
 // What a remedy is and what it changes in the user's program, SMOD and

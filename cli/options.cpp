@@ -33,7 +33,7 @@ constexpr std::array<OptionSpec, 8> kOptions = {{
     {OptionId::kBaud, '\0', "baud", ValueForm::kOptionalEquals, "LIST",
      "instead of the listing, report the serial speeds serinit gives with CRYSTAL: "
      "the common speeds from 300 to 57600, or the comma-separated LIST (1 to "
-     "{max_speed} each)",
+     "{max_speed} each), and under it the remedy for each speed that is not ok",
      "For each speed the report gives the divisor, the value loaded into TH1, the "
      "actual rate, its error, and a status: ok within {limit}%, off beyond, "
      "unreachable when the divisor is 0 or above 256, and unreliable for every speed "
@@ -41,10 +41,12 @@ constexpr std::array<OptionSpec, 8> kOptions = {{
      "unsigned division: a constant beyond 16 bits is divided as its low 16 bits. "
      "Below the table, each speed that is off or unreachable gets its remedy: the call of "
      "the same routine that gives it within {limit}%, or a line saying that none does. A "
-     "remedy changes one line of your program: serinit is called with another argument, "
-     "or SMOD (bit 7 of PCON, which serinit leaves alone) is set after serinit returns, "
-     "with ORL PCON,#80h, which doubles the serial rate. --strict still judges the plain "
-     "calls. LIST must be attached with =: in --baud 11059200 the number is the CRYSTAL."},
+     "remedy changes one or two lines of your program: serinit is called with another "
+     "argument, or SMOD (bit 7 of PCON, which serinit leaves alone) is set after serinit "
+     "returns, with ORL PCON,#80h, which doubles the serial rate, or both. SMOD then stays "
+     "set for every later call until your program clears it (ANL PCON,#7Fh), and the "
+     "report's other rows are for SMOD clear. --strict still judges the plain calls. "
+     "LIST must be attached with =: in --baud 11059200 the number is the CRYSTAL."},
     {OptionId::kCrystalsFor, '\0', "crystals-for", ValueForm::kRequiredEquals, "LIST",
      "list the standard crystals with which serinit gives every speed in LIST within "
      "{limit}%, best first",

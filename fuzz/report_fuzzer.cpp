@@ -1,9 +1,10 @@
 // Properties of the baud report and the crystal finder for any crystal and
 // any list of speeds: every figure agrees with the 16-bit division the
 // routine does and with its status, every remedy is an ok call that beats
-// the plain one, the text table and the JSON say the same, and nothing loops (libFuzzer's -timeout
-// catches that). The input is a crystal (4 bytes, little-endian) followed by speeds (2 bytes each;
-// 0 is skipped, as no speed is 0).
+// the plain one, the text table and the JSON say the same, and nothing
+// loops (libFuzzer's -timeout catches that). The input is a crystal (4
+// bytes, little-endian) followed by speeds (2 bytes each; 0 is skipped, as
+// no speed is 0).
 #include "baud_report.h"
 #include "check.h"
 #include "crystal_finder.h"
@@ -162,6 +163,12 @@ void CheckTextAndJson(const vantorel::BaudReport& report) {
             remedies.push_back(line);
         }
     }
+    // A speed no call serves adds a last line that points to the finder.
+    const bool pointer = !remedies.empty() && remedies.back().starts_with("where none is");
+    if (pointer) {
+        remedies.pop_back();
+    }
+    bool none = false;
     std::size_t next = 0;
     for (const nlohmann::json& row : json["speeds"]) {
         const std::string status = row["status"].get<std::string>();
@@ -176,6 +183,7 @@ void CheckTextAndJson(const vantorel::BaudReport& report) {
         Check(remedy.find(speed) != std::string::npos, "a remedy line for another speed");
         if (row["remedy"].is_null()) {
             Check(remedy.find("no call of serinit") != std::string::npos, "a remedy where none");
+            none = true;
         } else {
             const std::string call =
                 "serinit(" + std::to_string(row["remedy"]["argument"].get<std::int32_t>()) + ")";
@@ -186,6 +194,7 @@ void CheckTextAndJson(const vantorel::BaudReport& report) {
         }
     }
     Check(next == remedies.size(), "a remedy line too many");
+    Check(pointer == none, "the finder's pointer without a speed that needs it, or the reverse");
 }
 
 void CheckFinder(const std::vector<std::int32_t>& speeds) {

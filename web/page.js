@@ -296,7 +296,11 @@ var Vantorel = (function () {
     button.type = "button";
     button.title = remedy.title;
     button.setAttribute("aria-pressed", "false");
-    button.textContent = remedy.call + " " + remedy.error;
+    // "serinit(605), SMOD set" breaks after its comma, if anywhere.
+    const [call, ...rest] = remedy.call.split(", ");
+    button.append(el("span", call, "part"));
+    for (const part of rest) button.append(", ", el("span", part, "part"));
+    button.append(" ", el("span", remedy.error, "part"));
     cell.append(button);
   }
 

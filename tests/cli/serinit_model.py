@@ -136,7 +136,9 @@ def remedy(crystal: int, speed: int):
     as the JSON report gives it, or None: SMOD (set by the caller) halves
     the bit clock's 32 overflows to 16, so the rate is crystal / (192 x
     counts). The smallest error wins, then SMOD clear, then the argument
-    nearest the speed."""
+    nearest the speed. Every argument of one divisor gives the same figures,
+    so each divisor's group, found by trying every argument, stands for its
+    arguments through the one nearest the speed."""
     if crystal <= 0 or speed_figures(crystal, speed)["status"] == "ok":
         return None
     best = None

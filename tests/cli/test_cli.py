@@ -575,7 +575,8 @@ def remedy_lines(stdout: bytes) -> dict:
     blank = lines.index("")
     heading = "for a speed that is not ok, the call of serinit that is:"
     assert lines[blank + 1] == heading, lines[blank + 1]
-    return {int(line.split(":")[0]): line.split(": ", 1)[1] for line in lines[blank + 2:]}
+    return {int(line.split(":")[0]): line.split(": ", 1)[1] for line in lines[blank + 2:]
+            if not line.startswith("where none is")}
 
 
 def report_rows(stdout: bytes) -> dict:
@@ -675,6 +676,11 @@ class BaudReport(unittest.TestCase):
                 r = run(f"--baud{speeds}", crystal)
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertEqual(remedy_lines(r.stdout), remedies)
+                # Where no call serves a speed, the line after them points to
+                # the crystal finder.
+                self.assertEqual(r.stdout.decode().endswith(
+                    "where none is, --crystals-for=LIST lists the standard crystals that serve "
+                    "LIST\n"), none in remedies.values())
                 # --strict judges the plain calls, whatever the remedies.
                 strict = run(f"--baud{speeds}", "--strict", crystal)
                 self.assertEqual(strict.returncode, 4 if remedies or crystal == "0" else 0)
@@ -857,7 +863,8 @@ class Usage(unittest.TestCase):
             self.assertLessEqual(max(map(len, lines)), 80)
             for word in ["CRYSTAL", "-o, --output FILE", "--crlf", "--baud[=LIST]",
                          "--crystals-for=LIST", "--json", "--strict", "-h, --help",
-                         "-V, --version", "hard links", "Examples:", "4 --strict"]:
+                         "-V, --version", "hard links", "Examples:", "4 --strict",
+                         "the remedy for each speed that is not ok"]:
                 self.assertIn(word, r.stdout.decode())
             self.assertEqual(lines[-1], "  vantorel-cli --crystals-for=9600,19200,38400")
 

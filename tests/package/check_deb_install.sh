@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian package with apt as a user would, starts the installed
 # program, reads both manual pages with man, and removes the package again.
-# Needs root: otherwise, or when vantorel is already installed on this
-# system (it is not ours to replace), the test is skipped (exit 77).
+# It changes the system it runs on, so it runs only where that system is
+# the tests' own (VANTOREL_FRESH_SYSTEM=1, which scripts/fresh-debian.sh
+# sets) or where VANTOREL_INSTALL_PACKAGE=1 allows it; it needs root too.
+# Otherwise, or when vantorel is already installed on this system (it is
+# not ours to replace), the test is skipped (exit 77).
 # Usage: check_deb_install.sh DEB
 set -euo pipefail
 deb=$(realpath "$1")
@@ -11,6 +14,8 @@ skip() {
     echo "skipped: $*"
     exit 77
 }
+[[ ${VANTOREL_FRESH_SYSTEM:-} == 1 || ${VANTOREL_INSTALL_PACKAGE:-} == 1 ]] ||
+    skip "installing a package would change this system; VANTOREL_INSTALL_PACKAGE=1 allows it"
 [[ $(id -u) -eq 0 ]] || skip "installing a package needs root"
 
 # One run at a time on this system: parallel builds share the package database.

@@ -85,7 +85,7 @@ c_next:
         inc     dptr
         inc     dptr
         clr     tr1                 ; timer 1 runs from serinit's TCON on
-        anl     pcon,#0x7f          ; SMOD clear, as after a reset
+        mov     pcon,#0x0c          ; SMOD clear; GF1 and GF0 set, which serinit must keep
 ; serinit(speed) as the compiler's code calls it: the argument pushed low
 ; byte first, and removed by the caller after the return.
         mov     a,r6
@@ -252,11 +252,12 @@ class SerinitOnThe8051(unittest.TestCase):
                 # TCON, has counted 5 cycles since (the rest of MOV TCON,
                 # MOV SCON and RET), reloading from TH1 on overflow.
                 self.assertEqual(sfr["TL1"], advance_timer(th1, 5))
-                self.assertEqual((sfr["TMOD"], sfr["SCON"], sfr["PCON"]), (0x20, 0x52, 0x00))
+                # PCON as the caller left it: serinit leaves it alone.
+                self.assertEqual((sfr["TMOD"], sfr["SCON"], sfr["PCON"]), (0x20, 0x52, 0x0C))
                 self.assertEqual(sfr["TCON"] & 0x7F, 0x49)  # bit 7: timer 1 may have overflowed
                 self.assertEqual(regs[4] << 8 | regs[3], row.argument)
                 self.assertEqual(sfr["SP"], 0x31)  # the argument still on the stack
-                self.assertEqual(row.smod_set.sfr["PCON"], 0x80 if row.smod else 0x00)
+                self.assertEqual(row.smod_set.sfr["PCON"], 0x8C if row.smod else 0x0C)
 
     def test_serial_rate(self):
         spanned = windowed = 0

@@ -159,7 +159,7 @@ def remedy_text(figures):
         return ""
     if remedy is None:
         return "none within 2.00%"
-    return (f"serinit({remedy['argument']})" + (" + SMOD" if remedy["smod"] else "")
+    return (f"serinit({remedy['argument']})" + (", SMOD set" if remedy["smod"] else "")
             + " " + error_text(remedy["error_percent"]))
 
 
@@ -460,7 +460,7 @@ class Explanations(unittest.TestCase):
         self.frame_for(9600)
         row = driver.find_element(By.XPATH, "//table[@id='report']/tbody/tr[th//text()='19200']")
         remedy = row.find_element(By.CSS_SELECTOR, "button.remedy")
-        self.assertEqual(remedy.text, "serinit(9600) + SMOD 0.00%")
+        self.assertEqual(remedy.text, "serinit(9600), SMOD set 0.00%")
         # The plain call first: 28800 baud, each sent bit two thirds of a
         # receiver's, every edge where that puts it.
         row.find_element(By.CSS_SELECTOR, "button.pick").click()
@@ -869,7 +869,7 @@ class LooksAndAccess(unittest.TestCase):
                     ".find(r => r.cells[0].textContent === '19200');"
                     "return getComputedStyle(tr.cells[6], '::before').content + ' ' +"
                     " tr.cells[6].textContent")
-                self.assertIn("serinit(9600) + SMOD 0.00%", remedy)
+                self.assertIn("serinit(9600), SMOD set 0.00%", remedy)
                 # The chart keeps its crystal column and header row in view
                 # as it scrolls in its own box; the listing scrolls in its own.
                 sticky = driver.execute_script(
