@@ -12,7 +12,7 @@ namespace vantorel {
 namespace {
 
 bool ConstantFits16Bits(std::int32_t constant) {
-    return constant >= 0 && constant <= 65535;
+    return constant >= 0 && constant <= 0xFFFF;
 }
 
 std::uint64_t Magnitude(std::int64_t value) {
@@ -44,7 +44,7 @@ std::uint64_t RoundedUnits(Fraction value, int decimals) {
 void CheckSpeed(std::int32_t speed, const char* caller) {
     if (speed < 1 || speed > kMaxSpeed) {
         throw std::invalid_argument(std::string(caller) + ": speed " + std::to_string(speed) +
-                                    " is outside 1 to 65535");
+                                    " is outside " + SpeedRangeText());
     }
 }
 
@@ -108,6 +108,18 @@ std::uint64_t PowerOfTen(int exponent) {
 }
 
 } // namespace
+
+std::string SpeedRule() {
+    return "speeds are whole numbers from " + SpeedRangeText();
+}
+
+std::string SpeedRangeText() {
+    return "1 to " + std::to_string(kMaxSpeed);
+}
+
+std::string ConstantFormula() {
+    return "crystal / " + std::to_string(kCrystalDivisor);
+}
 
 std::string_view StatusWord(SpeedStatus status) {
     switch (status) {
@@ -272,8 +284,8 @@ std::vector<std::string> CrystalWarnings(std::int32_t crystal) {
     }
     const std::int32_t constant = CrystalConstant(crystal);
     if (!ConstantFits16Bits(constant)) {
-        warnings.push_back("the constant " + std::to_string(constant) +
-                           " (crystal / 384) does not fit the routine's 16 bits: its two bytes "
+        warnings.push_back("the constant " + std::to_string(constant) + " (" + ConstantFormula() +
+                           ") does not fit the routine's 16 bits: its two bytes "
                            "carry " +
                            std::to_string(RoutineDividend(crystal)));
     }

@@ -71,8 +71,20 @@ struct BaudReport {
 // The speeds the routine takes: serinit's argument is a 16-bit unsigned.
 inline constexpr std::int32_t kMaxSpeed = 65535;
 
-// What ParseSpeed accepts, for messages about a word it refused.
-inline constexpr std::string_view kSpeedRule = "speeds are whole numbers from 1 to 65535";
+// What ParseSpeed accepts, for messages about a word it refused: "speeds are
+// whole numbers from 1 to 65535".
+std::string SpeedRule();
+
+// The speeds serinit takes, as texts say them: "1 to 65535".
+std::string SpeedRangeText();
+
+// How the listing's constant comes from the crystal, as texts say it:
+// "crystal / 384".
+std::string ConstantFormula();
+
+// How the routine sets the timer up for a plain call, as the report's
+// heading and the page say it.
+inline constexpr std::string_view kTimerSetUp = "timer 1 in mode 2, SMOD 0";
 
 // A speed as a user writes it: a decimal whole number from 1 to 65535 with
 // nothing before or after it; empty for anything else.

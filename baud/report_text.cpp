@@ -8,12 +8,12 @@
 namespace vantorel {
 
 std::string FormatBaudReport(const BaudReport& report) {
-    std::string out =
-        fmt::format("crystal {} Hz, constant {} (crystal / 384)", report.crystal, report.constant);
+    std::string out = fmt::format("crystal {} Hz, constant {} ({})", report.crystal,
+                                  report.constant, ConstantFormula());
     if (!report.constant_fits_16_bits) {
         out += fmt::format("\nthe routine divides its low 16 bits, {}", report.dividend);
     }
-    out += "\ntimer 1 in mode 2, SMOD 0\n";
+    out += fmt::format("\n{}\n", kTimerSetUp);
     out += fmt::format("{:>7}  {:>7}  {:<11}  {:>12}  {:>8}  {}\n", "speed", "divisor", "TH1",
                        "actual", "error", "status");
     for (const SpeedFigures& f : report.speeds) {
@@ -86,17 +86,15 @@ std::string FormatBaudReportJson(const BaudReport& report) {
 
 namespace {
 
-constexpr std::size_t kColumns = 80;
-
 // "standard crystals for 9600, 19200 baud", the list wrapped at the
-// speeds so that no line is wider than kColumns.
+// speeds so that no line is wider than kTerminalColumns.
 std::string FinderTitle(const std::vector<std::int32_t>& speeds) {
     std::string out;
     std::string line = "standard crystals for";
     for (std::size_t i = 0; i < speeds.size(); ++i) {
         std::string word = std::to_string(speeds[i]);
         word.append(i + 1 < speeds.size() ? "," : " baud");
-        if (line.size() + 1 + word.size() > kColumns) {
+        if (line.size() + 1 + word.size() > kTerminalColumns) {
             out.append(line).append("\n");
             line = " ";
         }
@@ -109,9 +107,8 @@ std::string FinderTitle(const std::vector<std::int32_t>& speeds) {
 
 std::string FormatCrystalMatches(const std::vector<std::int32_t>& speeds,
                                  const std::vector<CrystalMatch>& matches) {
-    std::string out =
-        FinderTitle(speeds) +
-        fmt::format("within {}, best first; timer 1 in mode 2, SMOD 0\n", OkLimitText());
+    std::string out = FinderTitle(speeds) +
+                      fmt::format("within {}, best first; {}\n", OkLimitText(), kTimerSetUp);
     if (matches.empty()) {
         out += "none\n";
         return out;

@@ -12,12 +12,22 @@ std::string OkLimitText() {
 }
 
 std::string NoStandardCrystalWarning() {
-    return "no standard crystal gives every speed within " + std::to_string(kOkLimitPercent) + "%";
+    return "no standard crystal gives every speed within " + OkLimitText();
 }
 
 std::string ConstantSentence(std::int32_t crystal) {
     return "Crystal " + std::to_string(crystal) + " Hz: constant " +
-           std::to_string(CrystalConstant(crystal)) + " (crystal / 384) in lines 10 and 11.";
+           std::to_string(CrystalConstant(crystal)) + " (" + ConstantFormula() +
+           ") in lines 10 and 11.";
+}
+
+std::string ListingLinesText() {
+    return "the " + std::to_string(SerinitListing::kLineCount) + " lines";
+}
+
+std::string DefaultSpeedRangeText() {
+    const std::vector<std::int32_t>& speeds = DefaultSpeeds();
+    return std::to_string(speeds.front()) + " to " + std::to_string(speeds.back());
 }
 
 std::string ReportCaption(std::int32_t crystal) {
@@ -180,7 +190,7 @@ SpeedListReading ReadSpeedList(std::string_view text, const SpeedListSyntax& syn
 // "'" + std::string here.
 std::string SpeedRefusedSentence(std::string_view word) {
     std::string sentence = "'";
-    sentence.append(word).append("' is no speed: ").append(kSpeedRule).append(".");
+    sentence.append(word).append("' is no speed: ").append(SpeedRule()).append(".");
     return sentence;
 }
 

@@ -14,15 +14,25 @@
 // so that every front end says the same thing the same way.
 namespace vantorel {
 
+// The width of the terminal that the command line's texts are made for: no
+// line of its tables is wider.
+inline constexpr std::size_t kTerminalColumns = 80;
+
 // The limit of "ok" as the report shows it: "2.00%".
 std::string OkLimitText();
 
 // The command line's warning when the finder finds nothing: "no standard
-// crystal gives every speed within 2%".
+// crystal gives every speed within 2.00%".
 std::string NoStandardCrystalWarning();
 
 // "Crystal 11059200 Hz: constant 28800 (crystal / 384) in lines 10 and 11."
 std::string ConstantSentence(std::int32_t crystal);
+
+// The listing as a whole: "the 19 lines".
+std::string ListingLinesText();
+
+// The common speeds' range: "300 to 57600", from DefaultSpeeds().
+std::string DefaultSpeedRangeText();
 
 // The report's caption: "Crystal 11059200 Hz, constant 28800: the common
 // speeds".

@@ -194,7 +194,7 @@ private:
         SpeedListReading reading = ReadSpeedList(list, kCommaList);
         if (reading.refused) {
             return Fail("invalid speed " + Quoted(*reading.refused) + " in " + std::string(option) +
-                        ": " + std::string(kSpeedRule) + ", separated by commas");
+                        ": " + SpeedRule() + ", separated by commas");
         }
         args_.speeds = std::move(reading.speeds);
         return true;

@@ -170,7 +170,8 @@ std::string ExitStatusSection() {
 std::string ExamplesSection() {
     std::string out;
     for (const vantorel::ExampleSpec& example : vantorel::Examples()) {
-        out += (out.empty() ? "" : ".PP\n") + RoffParagraph(example.sentence) + ".PP\n" +
+        out += (out.empty() ? "" : ".PP\n") +
+               RoffParagraph(vantorel::ExpandText(example.sentence)) + ".PP\n" +
                RoffExample(example.command);
     }
     return out;
@@ -196,7 +197,7 @@ std::string ReadmeFragments() {
         std::string line(example.command);
         if (!example.comment.empty()) {
             line.resize(std::max(line.size() + 3, vantorel::kExampleCommentColumn), ' ');
-            line.append("# ").append(example.comment);
+            line.append("# ").append(vantorel::ExpandText(example.comment));
         }
         out += line + "\n";
     }

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "baud_report.h"
+#include "sentences.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +9,10 @@
 namespace vantorel {
 namespace {
 
-// "{limit}" and "{max_speed}" in the texts stand for the baud report's own
-// constants, so that the help cannot drift from the arithmetic.
+// "{limit}", "{max_speed}", "{speeds}" (the common speeds' range),
+// "{constant}" (crystal / 384) and "{lines}" (the 19 lines) in the texts
+// stand for the constants the code uses, so that the help cannot drift from
+// the arithmetic; ExpandText fills them in.
 constexpr std::array<OptionSpec, 8> kOptions = {{
     {OptionId::kOutput, 'o', "output", ValueForm::kWordOrEquals, "FILE",
      "write to FILE instead of standard output (- is standard output). A file is "
@@ -32,15 +35,15 @@ constexpr std::array<OptionSpec, 8> kOptions = {{
      "end the listing's lines with CR LF instead of LF", ""},
     {OptionId::kBaud, '\0', "baud", ValueForm::kOptionalEquals, "LIST",
      "instead of the listing, report the serial speeds serinit gives with CRYSTAL: "
-     "the common speeds from 300 to 57600, or the comma-separated LIST (1 to "
+     "the common speeds from {speeds}, or the comma-separated LIST (1 to "
      "{max_speed} each), and under it the remedy for each speed that is not ok",
      "For each speed the report gives the divisor, the value loaded into TH1, the "
-     "actual rate, its error, and a status: ok within {limit}%, off beyond, "
+     "actual rate, its error, and a status: ok within {limit}, off beyond, "
      "unreachable when the divisor is 0 or above 256, and unreliable for every speed "
      "when CRYSTAL is 0 or negative. The figures are those of the routine's 16-bit "
      "unsigned division: a constant beyond 16 bits is divided as its low 16 bits. "
      "Below the table, each speed that is off or unreachable gets its remedy: the call of "
-     "the same routine that gives it within {limit}%, or a line saying that none does. A "
+     "the same routine that gives it within {limit}, or a line saying that none does. A "
      "remedy changes one or two lines of your program: serinit is called with another "
      "argument, or SMOD (bit 7 of PCON, which serinit leaves alone) is set after serinit "
      "returns, with ORL PCON,#80h, which doubles the serial rate, or both. SMOD then stays "
@@ -49,7 +52,7 @@ constexpr std::array<OptionSpec, 8> kOptions = {{
      "LIST must be attached with =: in --baud 11059200 the number is the CRYSTAL."},
     {OptionId::kCrystalsFor, '\0', "crystals-for", ValueForm::kRequiredEquals, "LIST",
      "list the standard crystals with which serinit gives every speed in LIST within "
-     "{limit}%, best first",
+     "{limit}, best first",
      "Each comes with its constant and its worst error. No CRYSTAL is given."},
     {OptionId::kJson, '\0', "json", ValueForm::kNone, "",
      "print the report or the crystal list as JSON",
@@ -112,13 +115,13 @@ constexpr std::array<ExitStatusSpec, 5> kExitStatuses = {{
 
 constexpr std::array<std::string_view, 3> kWarningSummaries = {
     "the crystal is 0 or negative",
-    "the constant crystal/384 does not fit the routine's 16 bits (the routine then divides "
+    "the constant {constant} does not fit the routine's 16 bits (the routine then divides "
     "its low 16 bits)",
     "no standard crystal gives all the speeds",
 };
 
 constexpr std::array<ExampleSpec, 8> kExamples = {{
-    {"vantorel-cli 11059200", "the 19 lines on standard output",
+    {"vantorel-cli 11059200", "{lines} on standard output",
      "The routine for an 11.0592 MHz crystal, on standard output:", true},
     {"vantorel-cli --crlf 11059200", "with CR LF line ends",
      "The same with CR LF line ends:", false},
@@ -126,8 +129,8 @@ constexpr std::array<ExampleSpec, 8> kExamples = {{
      "Replace serinit.asm atomically:", true},
     {"vantorel-cli -800", "a leading minus works as is",
      "A crystal text with a leading minus, as it is (or after --):", true},
-    {"vantorel-cli --baud 11059200", "the speeds from 300 to 57600",
-     "Which of the common speeds from 300 to 57600 baud an 11.0592 MHz crystal gives:", true},
+    {"vantorel-cli --baud 11059200", "the speeds from {speeds}",
+     "Which of the common speeds from {speeds} baud an 11.0592 MHz crystal gives:", true},
     {"vantorel-cli --baud=9600,19200 --json 12000000", "",
      "Which speeds a 12 MHz crystal gives, for two speeds, as JSON:", true},
     {"vantorel-cli --crystals-for=9600,19200,38400", "",
@@ -138,9 +141,9 @@ constexpr std::array<ExampleSpec, 8> kExamples = {{
      false},
 }};
 
-// Text on an 80-column terminal leaves the last column free, so that no
-// terminal wraps a full line early.
-constexpr std::size_t kColumns = 79;
+// Text on the terminal leaves its last column free, so that no terminal
+// wraps a full line early.
+constexpr std::size_t kColumns = kTerminalColumns - 1;
 constexpr std::size_t kHelpIndent = 23; // where the help of an option starts
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
@@ -210,8 +213,11 @@ std::span<const ExampleSpec> Examples() {
 
 std::string ExpandText(std::string_view text) {
     std::string expanded(text);
-    ReplaceAll(expanded, "{limit}", std::to_string(kOkLimitPercent));
+    ReplaceAll(expanded, "{limit}", OkLimitText());
     ReplaceAll(expanded, "{max_speed}", std::to_string(kMaxSpeed));
+    ReplaceAll(expanded, "{speeds}", DefaultSpeedRangeText());
+    ReplaceAll(expanded, "{constant}", ConstantFormula());
+    ReplaceAll(expanded, "{lines}", ListingLinesText());
     return expanded;
 }
 
@@ -284,7 +290,7 @@ Options:
         }
         std::string warnings;
         for (const std::string_view warning : kWarningSummaries) {
-            warnings.append(warnings.empty() ? "" : "; ").append(warning);
+            warnings.append(warnings.empty() ? "" : "; ").append(ExpandText(warning));
         }
         help.append("\n").append(Wrap("Warnings (standard error): ", warnings + ".", 0));
         std::string statuses;
@@ -304,7 +310,7 @@ Options:
             line.append(example.command);
             if (!example.comment.empty()) {
                 line.resize(std::max(line.size() + 3, 2 + kExampleCommentColumn), ' ');
-                line.append(example.comment);
+                line.append(ExpandText(example.comment));
             }
             help.append(line).append("\n");
         }

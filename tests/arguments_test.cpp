@@ -4,6 +4,7 @@
 #include "arguments.h"
 #include "baud_report.h"
 #include "options.h"
+#include "sentences.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -197,7 +198,7 @@ TEST(HelpText, FitsTheTerminalAndListsEveryOptionFromTheTable) {
     const std::string& help = HelpText();
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) {
-        EXPECT_LE(line.size(), 79u) << line;
+        EXPECT_LE(line.size(), vantorel::kTerminalColumns - 1) << line;
         EXPECT_FALSE(line.ends_with(' ')) << "[" << line << "]";
     }
     for (const OptionSpec& option : Options()) {
@@ -205,9 +206,21 @@ TEST(HelpText, FitsTheTerminalAndListsEveryOptionFromTheTable) {
             << option.long_name;
     }
     // The limits come from the arithmetic, not from a copy.
-    EXPECT_NE(help.find("within " + std::to_string(kOkLimitPercent) + "%, best first"),
-              std::string::npos);
+    EXPECT_NE(help.find("within " + vantorel::OkLimitText() + ", best first"), std::string::npos);
     EXPECT_NE(help.find("(1 to " + std::to_string(kMaxSpeed) + " each)"), std::string::npos);
+    EXPECT_NE(help.find("the common speeds from " + vantorel::DefaultSpeedRangeText()),
+              std::string::npos);
+    // The same across the wrapped lines.
+    std::string flat;
+    for (const char c : help) {
+        if (c != ' ' && c != '\n') {
+            flat += c;
+        } else if (!flat.ends_with(' ')) {
+            flat += ' ';
+        }
+    }
+    EXPECT_NE(flat.find("the constant " + vantorel::ConstantFormula() + " does not fit"),
+              std::string::npos);
     EXPECT_EQ(help.find('{'), std::string::npos) << "a placeholder left in the help";
     EXPECT_TRUE(help.starts_with(
         "Usage: vantorel-cli [-o FILE] [--crlf] [--strict] CRYSTAL\n"

@@ -365,7 +365,7 @@ TEST(ReadSpeedList, TheCommandLinesCommasAndATypedFieldsBlanks) {
 TEST(Sentences, WhatTheFrontEndsSay) {
     EXPECT_EQ(vantorel::OkLimitText(), "2.00%");
     EXPECT_EQ(vantorel::NoStandardCrystalWarning(),
-              "no standard crystal gives every speed within 2%");
+              "no standard crystal gives every speed within 2.00%");
     EXPECT_EQ(vantorel::ConstantSentence(11059200),
               "Crystal 11059200 Hz: constant 28800 (crystal / 384) in lines 10 and 11.");
     EXPECT_EQ(vantorel::ReportCaption(-800), "Crystal -800 Hz, constant -2: the common speeds");

@@ -174,7 +174,7 @@ def crystal_warning(crystal: int) -> bytes:
     return warning(f"the crystal {crystal} Hz is not a positive frequency")
 
 
-NO_CRYSTAL_WARNING = warning("no standard crystal gives every speed within 2%")
+NO_CRYSTAL_WARNING = warning("no standard crystal gives every speed within 2.00%")
 
 
 class WarningsAndStrict(unittest.TestCase):
