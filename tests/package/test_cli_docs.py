@@ -1,11 +1,12 @@
 """Checks that what ships beside vantorel-cli describes the program itself:
 the manual page documents exactly the options that --help lists, the bash
 completion completes exactly those options, and file names after -o, and
-the README holds the exit statuses and examples of the program's tables.
+docs/cli.md holds the exit statuses and examples of the program's tables.
 
 Environment: VANTOREL_CLI (the program), MANPAGE (its troff source),
 COMPLETION (the bash completion script), VANTOREL_CLI_DOCS (the program
-that writes the docs' parts) and README.
+that writes the docs' parts), CLI_DOC (docs/cli.md) and SOURCE_DIR (the
+project, whose README.md and docs/*.md show runs of the program).
 """
 
 import os
@@ -62,21 +63,49 @@ def help_options(help_text):
     return names
 
 
-class ReadmeHoldsTheTables(unittest.TestCase):
+class CliDocHoldsTheTables(unittest.TestCase):
     def test_exit_statuses_and_examples_word_for_word(self):
         # vantorel-cli-docs writes them from the same table as --help and
-        # the manual page; the README must hold each block as it stands.
+        # the manual page; docs/cli.md must hold each block as it stands.
         with tempfile.TemporaryDirectory() as scratch:
             fragments = os.path.join(scratch, "readme.md")
             subprocess.run([os.environ["VANTOREL_CLI_DOCS"], "readme", os.devnull, fragments],
                            check=True)
             with open(fragments, encoding="utf-8") as f:
                 blocks = f.read().split("\n\n")
-        with open(os.environ["README"], encoding="utf-8") as f:
+        with open(os.environ["CLI_DOC"], encoding="utf-8") as f:
             readme = f.read()
         self.assertEqual(len(blocks), 2)
         for block in blocks:
             self.assertIn(block.strip("\n") + "\n", readme)
+
+
+class DocsShowWhatTheProgramPrints(unittest.TestCase):
+    def test_every_shown_run_is_the_programs_output(self):
+        # A block that starts with "$ vantorel-cli ARGS" shows what that
+        # prints; a line "..." stands for lines left out.
+        runs = 0
+        source = os.environ["SOURCE_DIR"]
+        docs = os.path.join(source, "docs")
+        pages = [os.path.join(source, "README.md")] + sorted(
+            os.path.join(docs, name) for name in os.listdir(docs) if name.endswith(".md"))
+        for path in pages:
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            for block in re.findall(r"^```\n\$ (vantorel-cli[^\n]*)\n(.*?)^```", text,
+                                    re.M | re.S):
+                command, shown = block
+                with self.subTest(path=os.path.basename(path), command=command):
+                    printed = subprocess.run([CLI, *command.split()[1:]], capture_output=True,
+                                             text=True, check=True).stdout.splitlines()
+                    at = 0
+                    for line in shown.splitlines():
+                        if line.strip() == "...":
+                            continue
+                        self.assertIn(line, printed[at:], "not printed in this order")
+                        at = printed.index(line, at) + 1
+                    runs += 1
+        self.assertGreater(runs, 0)
 
 
 class ManualMatchesHelp(unittest.TestCase):
