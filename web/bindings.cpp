@@ -149,23 +149,75 @@ std::string_view StatusMark(vantorel::SpeedStatus status) {
     return "!";
 }
 
-// The page's own sentences, by the name page.js places them under.
+// The page's own sentences, by the name page.js places them under, and the
+// ones the functions below fill in. "{lines}", "{limit}", "{speed}" and the
+// like stand for figures: Fill puts them in, so that a number is never
+// typed into a sentence twice.
 constexpr std::pair<std::string_view, std::string_view> kPageTexts[] = {
     {"prompt", "Type your board's crystal frequency in hertz, for example 11059200."},
     {"unreadable", "Vantorel could not read this text."},
     {"warning", "Warning: "},
     {"yours", " (yours)"},
-    {"copiedLf", "Copied the 19 lines (LF line ends)."},
-    {"copiedCrlf", "Copied the 19 lines (CR LF line ends)."},
+    {"listingLabel", "{Lines}"},
+    {"copiedLf", "Copied {lines} (LF line ends)."},
+    {"copiedCrlf", "Copied {lines} (CR LF line ends)."},
     {"notCopied", "Could not copy."},
     {"savedLf", "Saved serinit.asm (LF line ends)."},
     {"savedCrlf", "Saved serinit.asm (CR LF line ends)."},
     {"selectRow", "Choose a row, with a click or Enter, to see one frame at its speed."},
     {"finderHelp", "A crystal's button takes that crystal into the field above."},
+    {"otherSpeedsHelp", "Separated by commas or blanks, each {range}."},
     {"linkCrystalChanged",
      "The link's crystal held characters the field does not take (line breaks, or more "
      "than it holds); the field shows what it took."},
+    {"frameCaption", "One frame at {speed} baud{from}: above as the routine sends it, below as "
+                     "a receiver at exactly {speed} baud reads it, sampling each bit in its "
+                     "middle"},
+    {"frameFrom", " from {call}"},
+    {"remedyTitle", "{remedy}: show its frame"},
+    {"noRemedy", "none within {limit}"},
+    {"useCrystal", "Use {crystal} Hz as your crystal"},
+    {"correctOtherSpeeds", "Correct the other speeds to see the crystals."},
+    {"chooseSpeed", "Choose at least one speed."},
+    {"leftOutOne", "1 speed of the link does not fit the field and was left out whole:"},
+    {"leftOutMany", "{count} speeds of the link do not fit the field and were left out whole:"},
+    {"andMore", " and {count} more"},
 };
+
+// The page's text called `name`, with each "{key}" of `figures` filled in
+// and the figures every text may name ("{lines}", "{Lines}", "{limit}",
+// "{range}").
+std::string Fill(std::string_view name,
+                 std::initializer_list<std::pair<std::string_view, std::string>> figures = {}) {
+    std::string text;
+    for (const auto& [key, value] : kPageTexts) {
+        if (key == name) {
+            text = value;
+        }
+    }
+    std::string lines = vantorel::ListingLinesText();
+    std::string capital = lines;
+    capital.front() = static_cast<char>(capital.front() - 'a' + 'A');
+    const std::pair<std::string_view, std::string> common[] = {
+        {"lines", lines},
+        {"Lines", capital},
+        {"limit", vantorel::OkLimitText()},
+        {"range", vantorel::SpeedRangeText()}};
+    const auto put = [&text](std::string_view key, const std::string& value) {
+        const std::string mark = "{" + std::string(key) + "}";
+        for (std::size_t at = text.find(mark); at != std::string::npos;
+             at = text.find(mark, at + value.size())) {
+            text.replace(at, mark.size(), value);
+        }
+    };
+    for (const auto& [key, value] : figures) {
+        put(key, value);
+    }
+    for (const auto& [key, value] : common) {
+        put(key, value);
+    }
+    return text;
+}
 
 // A report row's remedy: null where the plain call is ok or has no rate;
 // else {call, error} with the call to choose, or {none} where no call
@@ -183,9 +235,9 @@ void RemedyCell(Json& json, std::int32_t crystal, const vantorel::SpeedFigures& 
             .Key("error")
             .Text(vantorel::FormatSpeedError(*remedy))
             .Key("title")
-            .Text(vantorel::RemedySentence(*remedy) + ": show its frame");
+            .Text(Fill("remedyTitle", {{"remedy", vantorel::RemedySentence(*remedy)}}));
     } else {
-        json.Key("none").Text("none within " + vantorel::OkLimitText());
+        json.Key("none").Text(Fill("noRemedy"));
     }
     json.Close('}');
 }
@@ -340,13 +392,11 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_frame(std::int32_t speed, int remedy) 
         return Answer(json.Null());
     }
     const vantorel::SpeedFigures& f = *call;
-    std::string caption = "One frame at " + std::to_string(speed) + " baud";
-    if (remedy != 0) {
-        caption.append(" from ").append(vantorel::RemedyCall(f));
-    }
-    caption.append(": above as the routine sends it, below as a receiver at exactly ")
-        .append(std::to_string(speed))
-        .append(" baud reads it, sampling each bit in its middle");
+    const std::string caption =
+        Fill("frameCaption",
+             {{"speed", std::to_string(speed)},
+              {"from", remedy != 0 ? Fill("frameFrom", {{"call", vantorel::RemedyCall(f)}})
+                                   : std::string()}});
     json.Open('{')
         .Key("speed")
         .Number(speed)
@@ -418,17 +468,16 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_fit_words(std::size_t max_length) {
     }
     std::string note;
     if (!dropped.empty()) {
-        note = std::to_string(dropped.size()) +
-               (dropped.size() == 1 ? " speed of the link does" : " speeds of the link do") +
-               " not fit the field and " + (dropped.size() == 1 ? "was" : "were") +
-               " left out whole:";
+        note = dropped.size() == 1
+                   ? Fill("leftOutOne")
+                   : Fill("leftOutMany", {{"count", std::to_string(dropped.size())}});
         // The first ten by name; a note as long as the link helps nobody.
         constexpr std::size_t kNamed = 10;
         for (std::size_t i = 0; i < std::min(dropped.size(), kNamed); ++i) {
             note.append(i == 0 ? " " : ", ").append(dropped[i]);
         }
         if (dropped.size() > kNamed) {
-            note.append(" and ").append(std::to_string(dropped.size() - kNamed)).append(" more");
+            note.append(Fill("andMore", {{"count", std::to_string(dropped.size() - kNamed)}}));
         }
         note.append(".");
     }
@@ -458,7 +507,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_finder() {
             .Key("caption")
             .Text(vantorel::FinderCaption({}))
             .Key("count")
-            .Text("Correct the other speeds to see the crystals.")
+            .Text(Fill("correctOtherSpeeds"))
             .Key("rows")
             .Open('[')
             .Close(']');
@@ -468,7 +517,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_finder() {
     speeds = vantorel::AscendingSpeeds(std::move(speeds));
     json.Text("").Key("caption").Text(vantorel::FinderCaption(speeds)).Key("count");
     if (speeds.empty()) {
-        json.Text("Choose at least one speed.").Key("rows").Open('[').Close(']');
+        json.Text(Fill("chooseSpeed")).Key("rows").Open('[').Close(']');
         return Answer(json.Close('}'));
     }
     const std::vector<vantorel::CrystalMatch> matches = vantorel::FindCrystals(speeds);
@@ -486,7 +535,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_finder() {
             .Key("worstError")
             .Text(vantorel::FormatErrorPercent(m.worst_error))
             .Key("useTitle")
-            .Text("Use " + std::to_string(m.crystal) + " Hz as your crystal")
+            .Text(Fill("useCrystal", {{"crystal", std::to_string(m.crystal)}}))
             .Close('}');
     }
     return Answer(json.Close(']').Close('}'));
@@ -502,6 +551,8 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_constants() {
         .Numbers(vantorel::DefaultSpeeds())
         .Key("finderSpeeds")
         .Numbers(vantorel::DefaultFinderSpeeds())
+        .Key("timerSetUp")
+        .Text(vantorel::kTimerSetUp)
         .Key("okLimit")
         .Text(vantorel::OkLimitText())
         .Key("marks")
@@ -533,7 +584,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_constants() {
     explanation(vantorel::RemedyExplanation(), "");
     json.Close(']').Key("texts").Open('{');
     for (const auto& [name, text] : kPageTexts) {
-        json.Key(name).Text(text);
+        json.Key(name).Text(Fill(name));
     }
     return Answer(json.Close('}').Close('}'));
 }

@@ -57,6 +57,7 @@ function loadVantorel(base64) {
     defaultSpeeds() { return constants.speeds; },
     finderSpeeds: constants.finderSpeeds,
     okLimit: constants.okLimit,
+    timerSetUp: constants.timerSetUp,
     marks: constants.marks,
     explanations: constants.explanations,
     texts: constants.texts,

@@ -1,7 +1,8 @@
 "use strict";
 // The page's behaviour. Every text and figure it shows comes from the C++
 // libraries (web/bindings.cpp, through web/loader.js), but for the one
-// sentence that says the libraries could not be loaded; this script only
+// sentence that says the libraries could not be loaded, which page.html
+// holds; this script only
 // reads the fields, keeps the address in step and writes the answers into
 // the page.
 
@@ -503,6 +504,7 @@ var Vantorel = (function () {
 
   function start(module) {
     lib = module;
+    $("listing").setAttribute("aria-label", lib.texts.listingLabel);
     const field = $("crystal");
     // Disabled until the libraries are there: without them a field does
     // nothing.
@@ -522,6 +524,18 @@ var Vantorel = (function () {
     for (const node of document.querySelectorAll(".limit")) {
       node.textContent = lib.okLimit;
     }
+    // Figures that page.html only marks the place of, put in as text that
+    // joins the text around it, so that the sentence is laid out as one.
+    const place = (node, ...parts) => {
+      const parent = node.parentNode;
+      node.replaceWith(...parts);
+      parent.normalize();
+    };
+    for (const node of document.querySelectorAll(".timer-set-up")) place(node, lib.timerSetUp);
+    $("other-speeds-help").textContent = lib.texts.otherSpeedsHelp;
+    // The chart's marks as its cells show them.
+    place($("chart-marks"), ...["ok", "off", "unreachable"].flatMap((status, i) =>
+      [i === 0 ? "" : ", ", el("span", lib.marks[status], "mark"), " " + status]));
     $("select-help").textContent = lib.texts.selectRow;
     for (const e of lib.explanations) {
       const item = el("div");
@@ -606,8 +620,7 @@ var Vantorel = (function () {
   function fail() {
     const status = $("crystal-status");
     status.classList.add("error");
-    status.textContent = "This page needs JavaScript and WebAssembly, which this browser " +
-      "does not allow here.";
+    status.textContent = $("no-libraries").content.textContent;
     $("crystal").disabled = true;
     $("other-speeds").disabled = true;
   }
