@@ -222,3 +222,21 @@ TEST(Layout, AcceleratorsComeFromTheCaptions) {
     EXPECT_EQ(wr::AcceleratorKey("Crystal frequency  [Hz] :"), 0);
     EXPECT_EQ(wr::AcceleratorKey("ends in &"), 0);
 }
+
+// Every font of the design by its own design pixels: the hint's 12, the
+// window's and the list's 11, scaled by the screen's dots per inch.
+TEST(Layout, EachFontScalesFromItsOwnDesignPixels) {
+    struct Case {
+        const wr::FontDesign* font;
+        double dpi;
+        int pixels;
+    };
+    const Case cases[] = {
+        {&wr::kWindowFont, 96, 11}, {&wr::kWindowFont, 144, 17}, {&wr::kListFont, 120, 14},
+        {&wr::kHintFont, 96, 12},   {&wr::kHintFont, 144, 18},   {&wr::kHintFont, 120, 15},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wr::FontPixels(*c.font, c.dpi), c.pixels)
+            << c.font->pixels << " px at " << c.dpi << " dpi";
+    }
+}

@@ -316,15 +316,19 @@ void TMainFrm::ExitBtnClick(QObject* /*Sender*/) {
 }
 
 QFont TMainFrm::ApplyFonts(qreal logical_dpi_y) {
-    // The design's 11-pixel fonts, scaled by the screen's dots per inch.
-    const int pixels = window_rules::FontPixels(logical_dpi_y);
+    // The design's fonts, each scaled by the screen's dots per inch.
+    const auto pixels = [logical_dpi_y](const window_rules::FontDesign& font) {
+        return window_rules::FontPixels(font, logical_dpi_y);
+    };
     // The window's font is the first control's; a control with a font of
     // its own gets that.
-    const QFont window_font = DesignFont(families_[0], *kControls[0].font, pixels);
+    const QFont window_font =
+        DesignFont(families_[0], *kControls[0].font, pixels(*kControls[0].font));
     setFont(window_font);
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         if (controls_[i] != nullptr && kControls[i].font != kControls[0].font) {
-            controls_[i]->setFont(DesignFont(families_[i], *kControls[i].font, pixels));
+            controls_[i]->setFont(
+                DesignFont(families_[i], *kControls[i].font, pixels(*kControls[i].font)));
         }
     }
     return window_font;

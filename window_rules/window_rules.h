@@ -275,10 +275,16 @@ constexpr Command AcceleratorCommand(char32_t typed) noexcept {
 
 // ---- Scaling -----------------------------------------------------------------
 
-// The font height in pixels for the design's 11-pixel fonts on a screen of
-// `dpi` dots per inch.
+// The height in pixels of a font of the design on a screen of `dpi` dots
+// per inch: its design pixels at 96 dpi, in proportion, rounded to the
+// nearest (half away from zero, as Windows' MulDiv rounds).
+inline int FontPixels(const FontDesign& font, double dpi) noexcept {
+    return static_cast<int>(std::lround(font.pixels * dpi / kDesignDpi));
+}
+
+// The same for the window's font, which the design's scale follows.
 inline int FontPixels(double dpi) noexcept {
-    return static_cast<int>(std::lround(kDesignFontPixels * dpi / kDesignDpi));
+    return FontPixels(kWindowFont, dpi);
 }
 
 // The factor for every position and size of the design, the client area

@@ -29,9 +29,12 @@ FontHandle MakeDesignFont(const window_rules::FontDesign& design, int pixels,
 } // namespace
 
 double TMainFrm::ApplyFonts(UINT dpi) {
-    const int pixels = window_rules::FontPixels(static_cast<double>(dpi));
     const auto& label = window_rules::Design(window_rules::ControlId::Label1);
     const window_rules::FontDesign& window_design = *label.font;
+    const auto pixels_of = [dpi](const window_rules::FontDesign& font) {
+        return window_rules::FontPixels(font, static_cast<double>(dpi));
+    };
+    const int pixels = pixels_of(window_design);
     const std::wstring caption = Widen(label.caption);
 
     // The design's scale with the font selected in `dc`.
@@ -65,7 +68,7 @@ double TMainFrm::ApplyFonts(UINT dpi) {
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         HFONT font = window.font.get();
         if (kControls[i].font != &window_design) {
-            own_fonts.push_back(MakeDesignFont(*kControls[i].font, pixels,
+            own_fonts.push_back(MakeDesignFont(*kControls[i].font, pixels_of(*kControls[i].font),
                                                Widen(kControls[i].font->on_windows.front())));
             font = own_fonts.back().get();
         }
@@ -85,7 +88,7 @@ void TMainFrm::ChooseHintFont(UINT dpi) {
     }
     const window_rules::FontDesign& design = *hinted->hint_font;
     const std::wstring hint = Widen(hinted->hint);
-    const int pixels = ::MulDiv(design.pixels, static_cast<int>(dpi), window_rules::kDesignDpi);
+    const int pixels = window_rules::FontPixels(design, static_cast<double>(dpi));
     ChosenFont chosen = FirstAcceptedFont(
         window_, Families(design),
         [&](const std::wstring& family) { return MakeDesignFont(design, pixels, family); },
