@@ -8,6 +8,7 @@
 //   vantorel-cli-docs completion TEMPLATE OUTPUT  fills @OPTION_WORDS@,
 //                                                 @FILE_OPTIONS@, @LIST_OPTIONS@
 #include "options.h"
+#include "serinit_listing.h"
 
 #include <cctype>
 #include <cstdio>
@@ -25,6 +26,15 @@ using vantorel::ValueForm;
 
 std::string LongName(const OptionSpec& option) {
     return "--" + std::string(option.long_name);
+}
+
+std::string Roff(std::string_view text);
+
+// The product's summary as a NAME line has it: lower case, in troff.
+std::string NameSummary() {
+    std::string summary = VANTOREL_SUMMARY;
+    summary.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(summary.front())));
+    return Roff(summary);
 }
 
 // Text for troff: backslashes and hyphens escaped, a line never starting
@@ -275,6 +285,9 @@ int main(int argc, char** argv) {
     bool filled = false;
     if (kind == "man") {
         filled = Fill(text, "@PROJECT_VERSION@", VANTOREL_VERSION) &&
+                 Fill(text, "@SUMMARY@", NameSummary()) &&
+                 Fill(text, "@LINES@", std::to_string(vantorel::SerinitListing::kLineCount)) &&
+                 Fill(text, "@DIVISOR@", std::to_string(vantorel::kCrystalDivisor)) &&
                  Fill(text, "@SYNOPSIS@\n", Synopsis()) &&
                  Fill(text, "@OPTIONS@\n", OptionsSection()) &&
                  Fill(text, "@EXIT_STATUS@\n", ExitStatusSection()) &&

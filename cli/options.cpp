@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <array>
 
+#ifndef VANTOREL_SUMMARY
+#error "VANTOREL_SUMMARY, the product's summary, must come from the build"
+#endif
+
 namespace vantorel {
 namespace {
 
@@ -273,11 +277,13 @@ const std::string& HelpText() {
             help += '\n';
             lead = "       ";
         }
+        help += "\n" + Wrap("",
+                            VANTOREL_SUMMARY
+                            ". vantorel-cli writes it, reports the serial speeds that "
+                            "routine gives with the crystal, or finds the standard crystals "
+                            "that give the speeds a board needs.",
+                            0);
         help += R"(
-Writes the serinit routine of the Micro-C51 library for a board's crystal,
-reports the serial speeds that routine gives with it, or finds the standard
-crystals that give the speeds a board needs.
-
 CRYSTAL is the crystal frequency in Hz: decimal (11059200, -800) or
 hexadecimal ($A8C000, 0xA8C000, xA8C000).
 

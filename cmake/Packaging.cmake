@@ -3,11 +3,11 @@ set(CPACK_PACKAGE_NAME vantorel)
 # Spelled out: CPack's default is MAJOR.MINOR.PATCH, which would drop the
 # fourth part of 1.0.0.0.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Vantorel")
+set(CPACK_PACKAGE_VENDOR "${VANTOREL_TITLE}")
 set(CPACK_PACKAGE_CONTACT "Vantorel developers <developers@vantorel.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Type the board's crystal frequency and get the 19-line assembly source of the
+    "Type the board's crystal frequency and get the ${VANTOREL_LINE_COUNT}-line assembly source of the
 Micro-C51 library's serial set-up routine serinit with its crystal constant
 filled in. Includes vantorel-cli for build scripts and a baud-rate report.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

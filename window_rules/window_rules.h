@@ -24,7 +24,7 @@ namespace vantorel::window_rules {
 // ---- The design ------------------------------------------------------------
 
 // The application title: task bar entry, window caption, error box caption.
-inline constexpr std::string_view kTitle = "Vantorel";
+inline constexpr std::string_view kTitle = VANTOREL_TITLE;
 
 // The hint over the listing (UTF-8: the sources and the execution
 // character set of both compilers are UTF-8).

@@ -25,6 +25,8 @@ sys.path.insert(0, str(Path(__file__).parent))
 import serinit_model as model  # noqa: E402
 
 CLI = os.environ.get("VANTOREL_CLI", "vantorel-cli")
+# The version the build gives the program.
+VERSION = os.environ["VANTOREL_VERSION"]
 LAUNCHER = shlex.split(os.environ.get("VANTOREL_CLI_LAUNCHER", ""))
 WINDOWS = os.environ.get("VANTOREL_CLI_TARGET", "") == "windows"
 IS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
@@ -855,7 +857,8 @@ class Usage(unittest.TestCase):
     def test_version_and_help(self):
         for args in (["-V"], ["--version"], ["11059200", "-V", "--bogus"]):
             r = run(*args)
-            self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"vantorel-cli 1.0.0.0\n", b""))
+            self.assertEqual((r.returncode, r.stdout, r.stderr),
+                             (0, f"vantorel-cli {VERSION}\n".encode(), b""))
         for args in (["--help"], ["-h"], ["-x", "1", "-h"]):
             r = run(*args)
             self.assertEqual((r.returncode, r.stderr), (0, b""))

@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(frm->windowTitle(), Text(wr::kTitle));
         QCOMPARE(App()->Title(), Text(wr::kTitle));
         QCOMPARE(QCoreApplication::applicationName(), Text(wr::kTitle));
-        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.0.0"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(VANTOREL_VERSION));
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.vantorel.Vantorel"));
         const QWidget* fields[] = {frm->Label1, frm->Crystal_Edit, frm->CalBtn,
                                    frm->Serinit_ASM_LST, frm->ExitBtn};

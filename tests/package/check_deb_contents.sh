@@ -3,11 +3,12 @@
 # dependencies the scan cannot see, the licence, the changelog, manual pages
 # and completion, stripped programs), then unpacks it into a scratch root and
 # starts the program its desktop entry names, on the offscreen platform.
-# Usage: check_deb_contents.sh DEB APP_ID LICENSE
+# Usage: check_deb_contents.sh DEB APP_ID LICENSE VERSION
 set -euo pipefail
 deb=$1
 app_id=$2
 license=$3
+expected_version=$4
 source "$(dirname "$0")/common.sh"
 scratch=$(mktemp -d)
 cleanup() {
@@ -17,7 +18,7 @@ cleanup() {
 trap cleanup EXIT
 
 version=$(dpkg-deb -f "$deb" Version)
-[[ $version == 1.0.0.0 ]] || fail "wrong version: $version"
+[[ $version == "$expected_version" ]] || fail "wrong version: $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libc6 libqt6widgets6 libstdc++6 qt6-qpa-plugins fonts-liberation fonts-thai-tlwg; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
@@ -66,7 +67,7 @@ program=${program%% *}
 installed="$root/usr/bin/$program"
 [[ -x $installed ]] || fail "Exec names '$program', not in the package's /usr/bin"
 
-[[ $("$root/usr/bin/vantorel-cli" --version) == "vantorel-cli 1.0.0.0" ]] || fail "vantorel-cli --version"
+[[ $("$root/usr/bin/vantorel-cli" --version) == "vantorel-cli $expected_version" ]] || fail "vantorel-cli --version"
 
 stays_up "$installed" "$scratch/stderr"
 echo "package contents: ok ($(basename "$deb"))"

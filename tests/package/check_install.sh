@@ -2,10 +2,11 @@
 # Installs the build into a staging folder, checks that every file is there,
 # and checks the desktop entry and the AppStream metadata with their
 # validators.
-# Usage: check_install.sh BUILD_DIR APP_ID
+# Usage: check_install.sh BUILD_DIR APP_ID VERSION
 set -euo pipefail
 build=$1
 app_id=$2
+version=$3
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
@@ -33,7 +34,7 @@ expect_line "Categories=Development;Electronics;"
 for key in Name Name\\[th\\] Comment Comment\\[th\\]; do
     grep -q "^$key=" "$desktop" || { echo "$desktop lacks $key" >&2; exit 1; }
 done
-grep -q '<release version="1.0.0.0"' "$metainfo" || { echo "metainfo lacks release 1.0.0.0" >&2; exit 1; }
+grep -qF "<release version=\"$version\"" "$metainfo" || { echo "metainfo lacks release $version" >&2; exit 1; }
 for licence in "<project_license>MIT</project_license>" "<metadata_license>FSFAP</metadata_license>"; do
     grep -qF "$licence" "$metainfo" || { echo "metainfo lacks $licence" >&2; exit 1; }
 done

@@ -9,7 +9,9 @@ import tempfile
 from pathlib import Path
 
 rc = Path(sys.argv[1])
-windres = sys.argv[2] if len(sys.argv) > 2 else "x86_64-w64-mingw32-windres"
+version = sys.argv[2]  # the project's, as "1.0.0.0"
+windres = sys.argv[3] if len(sys.argv) > 3 else "x86_64-w64-mingw32-windres"
+parts = [int(p) for p in version.split(".")]
 
 with tempfile.TemporaryDirectory() as scratch:
     res = Path(scratch) / "vantorel.res"
@@ -36,9 +38,10 @@ fixed = data.find(struct.pack("<I", 0xFEEF04BD))
 expect(fixed >= 0, "VS_FIXEDFILEINFO")
 if fixed >= 0:
     fields = struct.unpack_from("<6I", data, fixed)
-    expect(fields[2:4] == (0x00010000, 0x00000000), "FILEVERSION 1,0,0,0")
-    expect(fields[4:6] == (0x00010000, 0x00000000), "PRODUCTVERSION 1,0,0,0")
-for key, value in [("FileVersion", "1.0.0.0"), ("ProductVersion", "1.0.0.0"),
+    packed = (parts[0] << 16 | parts[1], parts[2] << 16 | parts[3])
+    expect(fields[2:4] == packed, f"FILEVERSION {version}")
+    expect(fields[4:6] == packed, f"PRODUCTVERSION {version}")
+for key, value in [("FileVersion", version), ("ProductVersion", version),
                    ("ProductName", "Vantorel")]:
     expect(utf16(key) in data and utf16(value) in data, f"{key} {value}")
 # A text read in the wrong code page comes out as mojibake, not Thai.
