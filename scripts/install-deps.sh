@@ -33,8 +33,8 @@ test_packages=(
     # the install tree, the Debian package (CPack needs file and dpkg-dev)
     # and the Windows version record
     desktop-file-utils appstream file dpkg-dev lintian man-db binutils-mingw-w64-x86-64
-    # hardening-check
-    devscripts
+    # hardening-check; diffoscope shows where two builds of a release differ
+    devscripts diffoscope-minimal
     # fuzzing, sanitizers, benchmarks
     clang libclang-rt-14-dev libbenchmark-dev
     # the listing assembled and run on a simulated 8051
