@@ -31,6 +31,8 @@ if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
 fi
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
+# CPack gives the .deb's members the modes of the files it writes.
+umask 022
 version=$(sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt | head -n 1)
 
 root=$(mkdir -p "${BUILD_ROOT:-build-release}" && cd "${BUILD_ROOT:-build-release}" && pwd)
@@ -70,7 +72,7 @@ for artifact in $artifacts; do
     esac
 done
 
-(cd "$dist" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | sort |
-    xargs sha256sum -- >SHA256SUMS)
+sums=$(cd "$dist" && find . -maxdepth 1 -type f -printf '%f\n' | sort | xargs sha256sum --)
+echo "$sums" >"$dist/SHA256SUMS"
 echo "wrote $dist:"
 (cd "$dist" && cat SHA256SUMS)
