@@ -31,8 +31,10 @@ if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
 fi
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
-# CPack gives the .deb's members the modes of the files it writes.
+# CPack gives the .deb's members the modes of the files it writes, and the
+# zip's entries their time as local time, which has no zone.
 umask 022
+export TZ=UTC
 version=$(sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt | head -n 1)
 
 root=$(mkdir -p "${BUILD_ROOT:-build-release}" && cd "${BUILD_ROOT:-build-release}" && pwd)
