@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every artifact of a release from the checked-out commit into dist/:
 # the Debian package, the Windows zip and installer, and the page, with a
-# SHA256SUMS file of them. The tree must be clean, so that the artifacts are
+# SHA256SUMS file of them. The programs go through the same hardening and
+# Windows 7 checks as in the tests. The tree must be clean, so that the artifacts are
 # the commit's. Two runs of a commit give the same bytes wherever the clone
 # lies and whatever the time, umask or locale (scripts/reproduce.sh checks
 # that): every time stamp is the commit's (SOURCE_DATE_EPOCH), build paths
@@ -49,7 +50,9 @@ for artifact in $artifacts; do
         cmake --build "$root/linux"
         rm -rf "$root/linux/package"
         (cd "$root/linux" && cpack -G DEB -B "$root/linux/package" >/dev/null)
-        cp "$root/linux/package/vantorel_${version}_$(dpkg --print-architecture).deb" "$dist/"
+        deb="vantorel_${version}_$(dpkg --print-architecture).deb"
+        cp "$root/linux/package/$deb" "$dist/"
+        bash tests/package/check_deb_hardening.sh "$dist/$deb"
         ;;
     windows)
         echo "== the Windows zip and installer"
@@ -61,6 +64,9 @@ for artifact in $artifacts; do
         (cd "$root/windows" && cpack -G "ZIP;NSIS" >/dev/null)
         cp "$root/windows/vantorel-$version-win64.zip" "$root/windows/vantorel-$version-win64.exe" \
             "$dist/"
+        bash tests/windows/check_imports.sh x86_64-w64-mingw32-objdump 1048576 \
+            tests/windows/windows7_imports.txt \
+            "$root/windows/app/vantorel.exe" "$root/windows/cli/vantorel-cli.exe"
         ;;
     page)
         echo "== the page"
