@@ -35,6 +35,8 @@ test_packages=(
     desktop-file-utils appstream file dpkg-dev lintian man-db binutils-mingw-w64-x86-64
     # hardening-check; diffoscope shows where two builds of a release differ
     devscripts diffoscope-minimal
+    # the release's zip with its entries sorted
+    strip-nondeterminism
     # fuzzing, sanitizers, benchmarks
     clang libclang-rt-14-dev libbenchmark-dev
     # the listing assembled and run on a simulated 8051

@@ -62,6 +62,10 @@ for artifact in $artifacts; do
         cmake --build "$root/windows"
         rm -f "$root/windows"/vantorel-*-win64.*
         (cd "$root/windows" && cpack -G "ZIP;NSIS" >/dev/null)
+        # CPack adds the zip's entries in the order the file system lists
+        # them, which differs between file systems.
+        strip-nondeterminism --type zip --timestamp "$SOURCE_DATE_EPOCH" \
+            "$root/windows/vantorel-$version-win64.zip"
         cp "$root/windows/vantorel-$version-win64.zip" "$root/windows/vantorel-$version-win64.exe" \
             "$dist/"
         bash tests/windows/check_imports.sh x86_64-w64-mingw32-objdump 1048576 \
