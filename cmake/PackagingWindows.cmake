@@ -25,5 +25,8 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # CPackConfig.cmake, unescaped.
 set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\vantorel.exe")
 
+# makensis through a wrapper that gives the installer's files one time.
+set(CPACK_NSIS_EXECUTABLE ${CMAKE_CURRENT_LIST_DIR}/windows/makensis.sh)
+
 set(CPACK_GENERATOR ZIP NSIS)
 include(CPack)

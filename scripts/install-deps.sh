@@ -21,6 +21,8 @@ run_packages=(
     qt6-base-dev fonts-liberation fonts-thai-tlwg
     # the command-line program
     nlohmann-json3-dev libfmt-dev
+    # the distribution's hardening flags (dpkg-buildflags)
+    dpkg-dev
 )
 test_packages=(
     python3 googletest libgtest-dev
@@ -31,6 +33,10 @@ test_packages=(
     # the install tree, the Debian package (CPack needs file and dpkg-dev)
     # and the Windows version record
     desktop-file-utils appstream file dpkg-dev lintian man-db binutils-mingw-w64-x86-64
+    # hardening-check; diffoscope shows where two builds of a release differ
+    devscripts diffoscope-minimal
+    # the release's zip with its entries sorted
+    strip-nondeterminism
     # fuzzing, sanitizers, benchmarks
     clang libclang-rt-14-dev libbenchmark-dev
     # the listing assembled and run on a simulated 8051

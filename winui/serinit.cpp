@@ -1,5 +1,6 @@
 #include "serinit.h"
 
+#include "dpi.h"
 #include "serinit_listing.h"
 
 #include <algorithm>
@@ -92,7 +93,7 @@ TMainFrm::TMainFrm(HINSTANCE instance, window_rules::ErrorDisplay& errors) : err
     try {
         CreateControls(instance);
         CreateHint(instance);
-        ApplyTextHeightRule(::GetDpiForWindow(window_));
+        ApplyTextHeightRule(WindowDpi(window_));
     } catch (...) {
         // The windows made so far point at this object, which a failed
         // constructor frees: they go first.

@@ -27,6 +27,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Each program carries its C and C++ runtime and winpthread, so that it
 # imports nothing but DLLs that every Windows has.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Terminal Server aware: no per-user redirection of the Windows folder or
+# the registry on a shared lab server, which the programs do not write to.
+# No link time in the header, so that two builds of a commit are identical.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-static -static-libgcc -static-libstdc++ -Wl,--tsaware -Wl,--no-insert-timestamp")
 # Shipped programs carry no symbols (the window program stays far below 1 MB).
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -2,6 +2,7 @@
 // and clicks go through the window procedures, the list is read back with
 // LB_GETTEXT, and every error box is read and closed from a timer, so that a
 // test can fail but never block on it.
+#include "layout_checks.h"
 #include "list_lines.h"
 #include "serinit.h"
 #include "win32_application.h"
@@ -98,12 +99,6 @@ int Pump(TMainFrm& frm) {
     return -1;
 }
 
-std::wstring Text(HWND window) {
-    wchar_t buffer[256] = {};
-    ::GetWindowTextW(window, buffer, 256);
-    return buffer;
-}
-
 std::vector<std::wstring> GoldenLines() {
     std::ifstream in(VANTOREL_GOLDEN_DIR "/serinit_11059200.asm", std::ios::binary);
     std::vector<std::wstring> lines;
@@ -111,13 +106,6 @@ std::vector<std::wstring> GoldenLines() {
         lines.push_back(Widen(line));
     }
     return lines;
-}
-
-RECT ChildRect(HWND parent, HWND child) {
-    RECT r{};
-    ::GetWindowRect(child, &r);
-    ::MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
 }
 
 class WindowTest : public ::testing::Test {
@@ -369,52 +357,8 @@ TEST_F(WindowTest, LayoutAtTheDesignsDotsPerInchAndAbove) {
     EXPECT_NE(::GetWindowLongPtrW(frm_->Serinit_ASM_LST, GWL_STYLE) & LBS_EXTENDEDSEL, 0);
 
     for (const UINT dpi : {96u, 144u}) {
-        SCOPED_TRACE(dpi);
         frm_->ApplyTextHeightRule(dpi);
-        const double scale = frm_->DesignScale();
-        EXPECT_GE(scale, dpi / 96.0);
-        if (dpi == 96) {
-            EXPECT_EQ(scale, 1.0); // MS Sans Serif's text fits the design: exactly 421 x 275
-        }
-        RECT client{};
-        ::GetClientRect(window, &client);
-        EXPECT_EQ(client.right, wr::Scaled(wr::kClientWidth, scale));
-        EXPECT_EQ(client.bottom, wr::Scaled(wr::kClientHeight, scale));
-        const HWND controls[] = {frm_->Label1, frm_->Crystal_Edit, frm_->CalBtn,
-                                 frm_->Serinit_ASM_LST, frm_->ExitBtn};
-        for (std::size_t i = 0; i < wr::kControls.size(); ++i) {
-            const wr::Rect want = wr::Scaled(wr::kControls[i].rect, scale);
-            const RECT r = ChildRect(window, controls[i]);
-            EXPECT_EQ((wr::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}), want)
-                << wr::kControls[i].name;
-        }
-        // The list's own font is fixed-pitch (TMPF_FIXED_PITCH clear means fixed).
-        HDC dc = ::GetDC(frm_->Serinit_ASM_LST);
-        auto font =
-            reinterpret_cast<HFONT>(::SendMessageW(frm_->Serinit_ASM_LST, WM_GETFONT, 0, 0));
-        HGDIOBJ old = ::SelectObject(dc, font);
-        TEXTMETRICW tm{};
-        ::GetTextMetricsW(dc, &tm);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(frm_->Serinit_ASM_LST, dc);
-        EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0);
-        EXPECT_GE(tm.tmHeight, wr::FontPixels(dpi));
-
-        // The label's caption shows whole in the window's font.
-        EXPECT_FALSE(frm_->WindowFontFace().empty()) << "the caption fits no design font";
-        const std::wstring caption = Text(frm_->Label1);
-        RECT label{};
-        ::GetClientRect(frm_->Label1, &label);
-        HDC labelDc = ::GetDC(frm_->Label1);
-        HGDIOBJ labelOld = ::SelectObject(
-            labelDc, reinterpret_cast<HFONT>(::SendMessageW(frm_->Label1, WM_GETFONT, 0, 0)));
-        RECT needed{0, 0, label.right, 0};
-        ::DrawTextW(labelDc, caption.c_str(), -1, &needed,
-                    DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
-        ::SelectObject(labelDc, labelOld);
-        ::ReleaseDC(frm_->Label1, labelDc);
-        EXPECT_LE(needed.right, label.right);
-        EXPECT_LE(needed.bottom, label.bottom);
+        ExpectLaidOutAt(*frm_, dpi);
     }
     frm_->ApplyTextHeightRule(96);
 }

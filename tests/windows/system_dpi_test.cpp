@@ -1,0 +1,44 @@
+// The window as Windows 7 and 8 run it: built without the per-window and
+// per-monitor lookups, it takes the system's dots per inch. The system's
+// figure is the wine prefix's; VANTOREL_SYSTEM_DPI names the one the run was
+// set up with, so that a prefix that ignored the setting fails the test
+// instead of passing at 96 twice.
+#include "dpi.h"
+#include "layout_checks.h"
+#include "serinit.h"
+
+#include <commctrl.h>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <windows.h>
+
+namespace {
+
+class NoErrors final : public vantorel::window_rules::ErrorDisplay {
+public:
+    void ShowErrorBox(const std::string& text) noexcept override { ADD_FAILURE() << text; }
+};
+
+TEST(SystemDpi, WindowIsLaidOutForTheSystemsDotsPerInch) {
+    const char* configured = std::getenv("VANTOREL_SYSTEM_DPI");
+    ASSERT_NE(configured, nullptr) << "VANTOREL_SYSTEM_DPI is not set";
+    const auto dpi = static_cast<UINT>(std::stoul(configured));
+
+    HDC screen = ::GetDC(nullptr);
+    const int system_dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    ASSERT_EQ(system_dpi, static_cast<int>(dpi)) << "the prefix is not set to " << dpi;
+
+    // As the application does before it makes its window.
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                  ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    NoErrors errors;
+    vantorel::TMainFrm frm(::GetModuleHandleW(nullptr), errors);
+    ::ShowWindow(frm.Handle(), SW_SHOWNORMAL);
+    EXPECT_EQ(vantorel::WindowDpi(frm.Handle()), dpi);
+    ExpectLaidOutAt(frm, dpi);
+}
+
+} // namespace
