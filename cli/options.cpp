@@ -277,12 +277,14 @@ const std::string& HelpText() {
             help += '\n';
             lead = "       ";
         }
-        help += "\n" + Wrap("",
-                            VANTOREL_SUMMARY
-                            ". vantorel-cli writes it, reports the serial speeds that "
-                            "routine gives with the crystal, or finds the standard crystals "
-                            "that give the speeds a board needs.",
-                            0);
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict)
+        // on "literal" + std::string.
+        help.append("\n").append(Wrap("",
+                                      VANTOREL_SUMMARY
+                                      ". vantorel-cli writes it, reports the serial speeds "
+                                      "that routine gives with the crystal, or finds the "
+                                      "standard crystals that give the speeds a board needs.",
+                                      0));
         help += R"(
 CRYSTAL is the crystal frequency in Hz: decimal (11059200, -800) or
 hexadecimal ($A8C000, 0xA8C000, xA8C000).

@@ -23,12 +23,12 @@ function(vantorel_add_gtest name)
 endfunction()
 
 # vantorel_add_fuzzer(NAME SOURCES source... LIBRARIES library...): a
-# libFuzzer target with AddressSanitizer and UndefinedBehaviorSanitizer.
+# libFuzzer target; the sanitizers come from VANTOREL_SANITIZERS
+# (cmake/Sanitizers.cmake), which instruments the libraries it links too.
 function(vantorel_add_fuzzer name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
     add_executable(${name} ${arg_SOURCES})
     target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     vantorel_set_warnings(${name})
 endfunction()

@@ -5,20 +5,22 @@
 # CTest, which also take its screenshots (build-web/screenshots/). The tests
 # compare the page with a vantorel-cli built here for this machine and check
 # it with axe-core, installed from npm by its lock file into build-web/npm.
-# BUILD_DIR (default: build-web) chooses the build folder.
+# BUILD_DIR (default: build-web) chooses the build folder, CLI_BUILD_DIR
+# (default: build-cli) the reference vantorel-cli's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh web
 
 build_dir=$(mkdir -p "${BUILD_DIR:-build-web}" && cd "${BUILD_DIR:-build-web}" && pwd)
+native_dir=$(mkdir -p "${CLI_BUILD_DIR:-build-cli}" && cd "${CLI_BUILD_DIR:-build-cli}" && pwd)
 # Emscripten's optimiser runs under node and needs Debian's acorn module,
 # which a node from elsewhere does not look for.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 echo "== vantorel-cli for this machine, the tests' reference"
-cmake --preset cli -B "$build_dir/native" >/dev/null
-cmake --build "$build_dir/native" --target vantorel-cli
+cmake --preset cli -B "$native_dir" >/dev/null
+cmake --build "$native_dir" --target vantorel-cli
 
 echo "== axe-core"
 mkdir -p "$build_dir/npm"
@@ -27,7 +29,7 @@ cp web/package.json web/package-lock.json "$build_dir/npm/"
 
 echo "== the page"
 emcmake cmake --preset web -B "$build_dir" \
-    -DVANTOREL_NATIVE_CLI="$build_dir/native/cli/vantorel-cli" \
+    -DVANTOREL_NATIVE_CLI="$native_dir/cli/vantorel-cli" \
     -DVANTOREL_AXE_JS="$build_dir/npm/node_modules/axe-core/axe.min.js" >/dev/null
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure --timeout 600

@@ -437,7 +437,7 @@ TEST(VersionRecord, BothProgramsCarryVersionThaiDescriptionAndManifest) {
         wchar_t* value = nullptr;
         ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\StringFileInfo\\041E036A\\FileVersion",
                                      reinterpret_cast<void**>(&value), &length));
-        EXPECT_EQ(std::wstring(value), L"1.0.0.0");
+        EXPECT_EQ(std::wstring(value), L"" VANTOREL_VERSION);
         ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\StringFileInfo\\041E036A\\FileDescription",
                                      reinterpret_cast<void**>(&value), &length));
         EXPECT_NE(std::wstring(value).find(L"\x0e15\x0e31\x0e27\x0e2a\x0e23\x0e49\x0e32\x0e07"),
