@@ -338,12 +338,20 @@ private slots:
         BoxSeen seen;
         {
             MessageBoxCloser closer;
+            const Qt::KeyboardModifier ctrl = Qt::ControlModifier;
             for (const QChar ch : Text(c.typed)) {
+                const char16_t code = ch.unicode();
                 if (ch == QLatin1Char('\r')) {
                     QTest::keyClick(Edit(), Qt::Key_Return);
                 } else if (ch == QLatin1Char('\b')) {
                     QTest::keyClick(Edit(), Qt::Key_Backspace);
-                } else if (ch.unicode() < 0x80) {
+                } else if (ch == QLatin1Char('\n')) {
+                    QTest::keyClick(Edit(), Qt::Key_Return, ctrl);
+                } else if (code == 0x7f) {
+                    QTest::keyClick(Edit(), Qt::Key_Backspace, ctrl);
+                } else if (code >= 1 && code <= 26) {
+                    QTest::keyClick(Edit(), Qt::Key(Qt::Key_A + code - 1), ctrl);
+                } else if (code < 0x80) {
                     QTest::keyClicks(Edit(), QString(ch));
                 } else {
                     // QTest types Latin-1 only; a Thai key as X11 delivers it.
