@@ -1,12 +1,13 @@
-// Properties of the baud report and the crystal finder for any crystal and
-// any list of speeds: every figure agrees with the 16-bit division the
-// routine does and with its status, every remedy is an ok call that beats
-// the plain one, the text table and the JSON say the same, and nothing loops (libFuzzer's -timeout
-// catches that). The input is a crystal (4 bytes, little-endian) followed by speeds (2 bytes each;
-// 0 is skipped, as no speed is 0).
+// Properties of the baud report for any crystal and any list of speeds:
+// every figure agrees with the 16-bit division the routine does and with its
+// status, every remedy is an ok call that beats the plain one, the text
+// table and the JSON say the same, and nothing loops (libFuzzer's -timeout
+// catches that). The input is a crystal (4 bytes, little-endian) followed by
+// speeds (2 bytes each; 0 is skipped, as no speed is 0). The crystal finder,
+// which reports on every standard crystal and so costs far more per input,
+// has a target of its own (finder_fuzzer.cpp).
 #include "baud_report.h"
 #include "check.h"
-#include "crystal_finder.h"
 #include "report_text.h"
 #include "serinit_listing.h"
 
@@ -188,22 +189,6 @@ void CheckTextAndJson(const vantorel::BaudReport& report) {
     Check(next == remedies.size(), "a remedy line too many");
 }
 
-void CheckFinder(const std::vector<std::int32_t>& speeds) {
-    const std::vector<vantorel::CrystalMatch> matches = vantorel::FindCrystals(speeds);
-    for (const vantorel::CrystalMatch& m : matches) {
-        const vantorel::BaudReport report = vantorel::ComputeBaudReport(m.crystal, speeds);
-        for (const vantorel::SpeedFigures& f : report.speeds) {
-            Check(f.status == vantorel::SpeedStatus::kOk, "a match with a speed not ok");
-        }
-    }
-    const nlohmann::json json =
-        nlohmann::json::parse(vantorel::FormatCrystalMatchesJson(speeds, matches));
-    Check(json["crystals"].size() == matches.size(), "the finder's JSON count");
-    const std::string text = vantorel::FormatCrystalMatches(speeds, matches);
-    Check(matches.empty() == (text.find("\nnone\n") != std::string::npos),
-          "the finder's text says none, or not");
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -227,6 +212,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(report.constant == vantorel::CrystalConstant(crystal), "the constant");
     CheckFigures(report);
     CheckTextAndJson(report);
-    CheckFinder(speeds);
     return 0;
 }
