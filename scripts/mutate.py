@@ -4,22 +4,25 @@
 Each mutant is one small change to one source file (an operator swapped, a
 constant moved by one, a statement or a returned value dropped), made
 outside comments, string and character literals and preprocessor lines. The
-tool writes the mutant, rebuilds only the targets that depend on the file,
-puts the original back, and runs only the tests that cover the file (the
-table COVERAGE below), fastest first, stopping at the first failure. A
-failing or timed-out test run kills the mutant; a mutant that does not
-compile is not counted. Survivors are printed with file, line and mutation;
+tool writes the mutant, then, stage by stage (the table COVERAGE below),
+rebuilds only the targets that link the file and runs only the tests that
+cover it, cheapest first, stopping at the first failure; the original is
+put back whatever happens. A failing or timed-out test run kills the
+mutant; a mutant that does not compile is not counted. Survivors are printed with file, line and mutation;
 those listed in docs/mutation.md as equivalent (no input can tell them
 apart from the original) do not fail the run.
 
-    scripts/mutate.py baud/baud_report.cpp          every mutant of a file
+    scripts/mutate.py baud/baud_report.cpp              every mutant of a file
     scripts/mutate.py --sample 30 --seed 7 listing baud
-    scripts/mutate.py --diff HEAD~1 --sample 30 --budget 600
-    scripts/mutate.py --list baud/crystal_finder.cpp          the mutants, none run
+    scripts/mutate.py --diff HEAD~1 --sample 30 --budget 600 --json result.json
+    scripts/mutate.py --list baud/crystal_finder.cpp    the mutants, none run
+    scripts/mutate.py --survivors-of earlier.json baud  retry an earlier run's survivors
 
-The first run configures and builds build-mutate (the test preset, warnings
-not errors). With --jobs 2 a second worker gets a copy of the sources and a
-build folder of its own beside it (build-mutate-worker1), built once.
+Mutants are written into a copy of the sources (build-mutants/worker0/src,
+brought in step with the tree at each run) and built beside it, so the tree
+itself never holds one; the first run configures and builds the copy (the
+test preset, warnings not errors). With --jobs 2 a second worker gets a copy
+and a build of its own (worker1).
 """
 
 from __future__ import annotations
@@ -41,39 +44,29 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 SOURCE_SUFFIXES = (".cpp", ".h")
 
-# What covers each folder: the targets a change there must rebuild and the
-# CTest selections that test it, cheapest first. "-L name" selects a
-# GoogleTest program's discovered tests by the label the build gives them;
-# "-R regex" selects tests by name.
-GTESTS_THEN_CLI = ["-L ^baud_test$", "-L ^arguments_test$", "-R ^cli_test$"]
-COVERAGE: dict[str, dict[str, list[str]]] = {
-    "listing": {
-        "targets": ["listing_test", "baud_test", "window_rules_test", "vantorel-cli"],
-        "tests": ["-L ^listing_test$", "-L ^window_rules_test$", "-L ^baud_test$",
-                  "-R ^cli_test$", "-R ^sim_"],
-    },
-    "baud": {
-        "targets": ["baud_test", "arguments_test", "vantorel-cli"],
-        "tests": GTESTS_THEN_CLI + ["-R ^sim_serinit_on_8051$|^sim_runtime_helpers$"],
-    },
-    "window_rules": {
-        "targets": ["window_rules_test", "main_window_test", "vantorel"],
-        "tests": ["-L ^window_rules_test$", "-R ^main_window_test$",
-                  "-R ^window_process_test$"],
-    },
-    "cli": {
-        "targets": ["arguments_test", "vantorel-cli", "vantorel-cli-docs"],
-        "tests": ["-L ^arguments_test$", "-R ^cli_test$|^cli_manual_matches_help$|"
-                  "^cli_bash_completion$|^cli_readme_tables$|^cli_permissions_test$"],
-    },
-    "ui": {
-        "targets": ["main_window_test", "vantorel"],
-        "tests": ["-R ^main_window_test$", "-R ^window_process_test$"],
-    },
-    "app": {
-        "targets": ["main_window_test", "vantorel"],
-        "tests": ["-R ^main_window_test$", "-R ^window_process_test$"],
-    },
+# What covers each folder: stages of (the targets to build, the CTest
+# selection to run), cheapest first, so that a mutant the first stage kills
+# costs one small link. "-L name" selects a GoogleTest program's discovered
+# tests by the label the build gives them; "-R regex" selects tests by name.
+CLI_DOCS = "-R ^cli_manual_matches_help$|^cli_bash_completion$|^cli_readme_tables$"
+WINDOW_STAGES = [(["main_window_test"], "-R ^main_window_test$"),
+                 (["vantorel"], "-R ^window_process_test$")]
+COVERAGE: dict[str, list[tuple[list[str], str]]] = {
+    "listing": [(["listing_test"], "-L ^listing_test$"),
+                (["window_rules_test"], "-L ^window_rules_test$"),
+                (["baud_test"], "-L ^baud_test$"),
+                (["vantorel-cli"], "-R ^cli_test$"),
+                ([], "-R ^sim_")],
+    "baud": [(["baud_test"], "-L ^baud_test$"),
+             (["arguments_test"], "-L ^arguments_test$"),
+             (["vantorel-cli"], "-R ^cli_test$"),
+             ([], "-R ^sim_serinit_on_8051$")],
+    "window_rules": [(["window_rules_test"], "-L ^window_rules_test$")] + WINDOW_STAGES,
+    "cli": [(["arguments_test"], "-L ^arguments_test$"),
+            (["vantorel-cli"], "-R ^cli_test$|^cli_permissions_test$"),
+            (["vantorel-cli-docs"], CLI_DOCS)],
+    "ui": WINDOW_STAGES,
+    "app": WINDOW_STAGES,
 }
 # The folders a run without files takes: the core.
 CORE = ["listing", "baud", "window_rules", "cli/arguments.cpp", "cli/options.cpp"]
@@ -288,7 +281,7 @@ def apply(text: str, mutant: Mutant) -> str:
 
 # ---- Which files, which tests ----------------------------------------------
 
-def coverage_of(path: str) -> dict[str, list[str]]:
+def coverage_of(path: str) -> list[tuple[list[str], str]]:
     folder = path.split("/", 1)[0]
     if folder not in COVERAGE:
         raise SystemExit(f"{path}: no tests are mapped to the folder {folder}/")
@@ -408,25 +401,28 @@ class Result:
 
 def run_mutant(worker: Worker, mutant: Mutant, baseline: dict[str, float]) -> Result:
     began = time.monotonic()
-    cover = coverage_of(mutant.path)
     path = worker.source / mutant.path
     original = path.read_bytes()
     try:
         path.write_text(apply(original.decode("utf-8"), mutant), encoding="utf-8")
-        status, _ = worker.build_targets(cover["targets"])
+        for targets, selection in coverage_of(mutant.path):
+            if targets:
+                status, _ = worker.build_targets(targets)
+                if status != "ok":
+                    return Result(mutant, "uncompiled", "build", time.monotonic() - began)
+            status, _ = worker.test(selection, max(60.0, 3 * baseline.get(selection, 20.0)))
+            if status != "ok":
+                outcome = "timeout" if status == "timeout" else "killed"
+                return Result(mutant, outcome, selection, time.monotonic() - began)
+        return Result(mutant, "survived", seconds=time.monotonic() - began)
     finally:
         path.write_bytes(original)
-    if status != "ok":
-        return Result(mutant, "uncompiled", seconds=time.monotonic() - began)
-    for selection in cover["tests"]:
-        status, _ = worker.test(selection, max(60.0, 3 * baseline.get(selection, 20.0)))
-        if status != "ok":
-            outcome = "timeout" if status == "timeout" else "killed"
-            return Result(mutant, outcome, selection, time.monotonic() - began)
-    return Result(mutant, "survived", seconds=time.monotonic() - began)
 
 
 def copy_sources(destination: Path) -> None:
+    """Brings `destination` in step with the tree (the files git tracks and
+    the new ones it does not ignore), rewriting only the files that differ,
+    so that the copy's build stays incremental."""
     files = subprocess.run(["git", "-C", str(ROOT), "ls-files", "-co", "--exclude-standard", "-z"],
                            check=True, capture_output=True, text=True).stdout.split("\0")
     for name in filter(None, files):
@@ -453,17 +449,15 @@ def configure(source: Path, build: Path) -> None:
             raise SystemExit(f"{' '.join(command)} failed:\n{output}")
 
 
-def prepare_worker(index: int, build: Path) -> Worker:
-    """Worker 0 mutates the sources in place and builds in `build`; each
-    other worker gets a copy of the sources and a build folder of its own."""
-    if index == 0:
-        configure(ROOT, build)
-        return Worker(ROOT, build)
-    home = build.parent / f"{build.name}-worker{index}"
-    source, own_build = home / "src", home / "build"
+def prepare_worker(index: int, root: Path) -> Worker:
+    """A copy of the sources and a build folder of its own for worker
+    `index`: mutants are written there, never into the tree being edited or
+    built meanwhile."""
+    home = root / f"worker{index}"
+    source, build = home / "src", home / "build"
     copy_sources(source)
-    configure(source, own_build)
-    return Worker(source, own_build)
+    configure(source, build)
+    return Worker(source, build)
 
 
 def measure_baseline(worker: Worker, files: list[str]) -> dict[str, float]:
@@ -471,9 +465,9 @@ def measure_baseline(worker: Worker, files: list[str]) -> dict[str, float]:
     must pass: a mutant's time-out is a multiple of it."""
     selections, targets = [], []
     for f in files:
-        cover = coverage_of(f)
-        targets += [t for t in cover["targets"] if t not in targets]
-        selections += [s for s in cover["tests"] if s not in selections]
+        for stage_targets, selection in coverage_of(f):
+            targets += [t for t in stage_targets if t not in targets]
+            selections += [selection] if selection not in selections else []
     status, output = worker.build_targets(targets)
     if status != "ok":
         raise SystemExit(f"the unmutated build fails:\n{output}")
@@ -492,15 +486,20 @@ def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("paths", nargs="*", help="files or folders (default: the core)")
-    parser.add_argument("--build", type=Path, default=ROOT / "build-mutate",
-                        help="the build folder, configured on first use (default: build-mutate)")
+    parser.add_argument("--work", type=Path, default=ROOT / "build-mutants",
+                        help="the workers' copies and builds, made on first use "
+                             "(default: build-mutants)")
     parser.add_argument("--sample", type=int, help="run this many mutants chosen at random")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--diff", metavar="REV",
                         help="prefer mutants on lines changed since REV; only files changed")
-    parser.add_argument("--budget", type=float, help="start no mutant after this many seconds")
+    parser.add_argument("--budget", type=float,
+                        help="start no mutant after this many seconds of mutants")
     parser.add_argument("--jobs", type=int, default=1, help="mutants at a time (default 1)")
     parser.add_argument("--equivalents", type=Path, default=ROOT / "docs" / "mutation.md")
+    parser.add_argument("--match", help="only mutants whose description holds this text")
+    parser.add_argument("--survivors-of", type=Path, metavar="JSON",
+                        help="only the mutants that survived in this earlier --json result")
     parser.add_argument("--list", action="store_true", help="print the mutants, run none")
     parser.add_argument("--json", type=Path, help="write every result here")
     args = parser.parse_args()
@@ -512,7 +511,12 @@ def main() -> int:
         touched = [f for f in files if f in preferred]
         if touched:
             files = touched
-    mutants = [m for f in files for m in mutants_of(f)]
+    mutants = [m for f in files for m in mutants_of(f)
+               if not args.match or args.match in m.describe()]
+    if args.survivors_of:
+        earlier = {(r["path"], r["what"], r["line_text"])
+                   for r in json.loads(args.survivors_of.read_text()) if r["outcome"] == "survived"}
+        mutants = [m for m in mutants if (m.path, m.what, m.line_text) in earlier]
     chosen = choose(mutants, args.sample, args.seed, preferred)
     if args.list:
         for m in chosen:
@@ -521,12 +525,13 @@ def main() -> int:
         return 0
     equivalents = read_equivalents(args.equivalents)
 
-    build = args.build.resolve()
     started = time.monotonic()
-    workers = [prepare_worker(i, build) for i in range(args.jobs)]
+    workers = [prepare_worker(i, args.work.resolve()) for i in range(args.jobs)]
     baseline = measure_baseline(workers[0], sorted({m.path for m in chosen}))
     for w in workers[1:]:
         measure_baseline(w, sorted({m.path for m in chosen}))
+    # The budget is the mutants' own time, whatever the first build took.
+    mutants_started = time.monotonic()
 
     queue = list(chosen)
     results: list[Result] = []
@@ -538,7 +543,7 @@ def main() -> int:
             with queue_lock:
                 if not queue:
                     return
-                if args.budget and time.monotonic() - started > args.budget:
+                if args.budget and time.monotonic() - mutants_started > args.budget:
                     return
                 mutant = queue.pop(0)
                 number = len(chosen) - len(queue)
@@ -560,6 +565,8 @@ def main() -> int:
         print("interrupted: finishing the mutants under way, sources restored", file=sys.stderr)
         for t in threads:
             t.join()
+        report(results, chosen, equivalents, time.monotonic() - started, args.json)
+        return 130
     return report(results, chosen, equivalents, time.monotonic() - started, args.json)
 
 
@@ -585,7 +592,7 @@ def report(results: list[Result], chosen: list[Mutant], equivalents, seconds: fl
         print(f"SURVIVED:   {r.mutant.describe()}")
     untried = len(chosen) - len(results)
     print(f"{len(results)} mutants in {seconds:.0f} s"
-          + (f"; {untried} not tried within the budget" if untried else ""))
+          + (f"; {untried} not tried" if untried else ""))
     if json_path:
         json_path.write_text(json.dumps(
             [dict(dataclasses.asdict(r.mutant), outcome=r.outcome, by=r.by, seconds=r.seconds)
