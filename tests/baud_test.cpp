@@ -34,6 +34,7 @@ TEST(FormatDecimal, RoundsHalfAwayFromZeroFromTheExactValue) {
         {{-1, 200}, 2, "-0.01"},      // -0.005
         {{-1, 201}, 2, "0.00"},       // -0.00497...
         {{28800, 1}, 2, "28800.00"},  //
+        {{5, 4}, 1, "1.3"},           // one place: 1.25, a tie
         {{5, 1}, 0, "5"},             //
         {{7, 2}, 0, "4"},             //
         {{99999, 1000}, 2, "100.00"}, // 99.999: the carry reaches the whole part
