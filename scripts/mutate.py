@@ -10,7 +10,7 @@ cover it, cheapest first, stopping at the first failure; the original is
 put back whatever happens. A failing or timed-out test run kills the
 mutant; a mutant that does not compile is not counted. Survivors are printed with file, line and mutation;
 those listed in docs/mutation.md as equivalent (no input can tell them
-apart from the original) do not fail the run.
+apart from the original) are not run, and counted apart.
 
     scripts/mutate.py baud/baud_report.cpp              every mutant of a file
     scripts/mutate.py --sample 30 --seed 7 listing baud
@@ -524,6 +524,10 @@ def main() -> int:
         print(f"{len(chosen)} of {len(mutants)} mutants")
         return 0
     equivalents = read_equivalents(args.equivalents)
+    # A mutant docs/mutation.md shows equivalent survives by its nature:
+    # running it would cost the most (every stage) and tell nothing.
+    listed = [m for m in chosen if is_equivalent(m, equivalents)]
+    chosen = [m for m in chosen if m not in listed]
 
     started = time.monotonic()
     workers = [prepare_worker(i, args.work.resolve()) for i in range(args.jobs)]
@@ -565,39 +569,40 @@ def main() -> int:
         print("interrupted: finishing the mutants under way, sources restored", file=sys.stderr)
         for t in threads:
             t.join()
-        report(results, chosen, equivalents, time.monotonic() - started, args.json)
+        report(results, chosen, listed, time.monotonic() - started, args.json)
         return 130
-    return report(results, chosen, equivalents, time.monotonic() - started, args.json)
+    return report(results, chosen, listed, time.monotonic() - started, args.json)
 
 
-def report(results: list[Result], chosen: list[Mutant], equivalents, seconds: float,
+def report(results: list[Result], chosen: list[Mutant], listed: list[Mutant], seconds: float,
            json_path: Path | None) -> int:
+    """Prints the score per folder, the equivalent mutants (listed in
+    docs/mutation.md, not run) and the survivors; 1 when any survived."""
     survivors = [r for r in results if r.outcome == "survived"]
-    equivalent = [r for r in survivors if is_equivalent(r.mutant, equivalents)]
-    real = [r for r in survivors if r not in equivalent]
     print()
-    folders = sorted({r.mutant.path.split("/")[0] for r in results})
-    for folder in folders:
+    for folder in sorted({m.path.split("/")[0] for m in [r.mutant for r in results] + listed}):
         mine = [r for r in results if r.mutant.path.split("/")[0] == folder]
         counted = [r for r in mine if r.outcome != "uncompiled"]
         killed = [r for r in counted if r.outcome in ("killed", "timeout")]
-        eq = [r for r in mine if r in equivalent]
-        score = 100.0 * len(killed) / max(1, len(counted) - len(eq))
-        print(f"{folder + '/':14} {len(mine):4} mutants, {len(mine) - len(counted):3} not compiled, "
-              f"{len(killed):4} killed, {len(eq):2} equivalent, "
-              f"{len(counted) - len(killed) - len(eq):3} survived: score {score:.1f}%")
-    for r in equivalent:
-        print(f"equivalent: {r.mutant.describe()}")
-    for r in real:
+        equivalent = [m for m in listed if m.path.split("/")[0] == folder]
+        score = 100.0 * len(killed) / max(1, len(counted))
+        print(f"{folder + '/':14} {len(mine) + len(equivalent):4} mutants: "
+              f"{len(mine) - len(counted)} not compiled, {len(equivalent)} equivalent, "
+              f"{len(killed)} killed, {len(counted) - len(killed)} survived: score {score:.1f}%")
+    for m in listed:
+        print(f"equivalent: {m.describe()}")
+    for r in survivors:
         print(f"SURVIVED:   {r.mutant.describe()}")
     untried = len(chosen) - len(results)
-    print(f"{len(results)} mutants in {seconds:.0f} s"
+    print(f"{len(results)} mutants run in {seconds:.0f} s"
           + (f"; {untried} not tried" if untried else ""))
     if json_path:
         json_path.write_text(json.dumps(
             [dict(dataclasses.asdict(r.mutant), outcome=r.outcome, by=r.by, seconds=r.seconds)
-             for r in results], indent=1))
-    return 1 if real else 0
+             for r in results]
+            + [dict(dataclasses.asdict(m), outcome="equivalent", by="", seconds=0.0)
+               for m in listed], indent=1))
+    return 1 if survivors else 0
 
 
 if __name__ == "__main__":
