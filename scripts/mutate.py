@@ -8,9 +8,10 @@ tool writes the mutant, then, stage by stage (the table COVERAGE below),
 rebuilds only the targets that link the file and runs only the tests that
 cover it, cheapest first, stopping at the first failure; the original is
 put back whatever happens. A failing or timed-out test run kills the
-mutant; a mutant that does not compile is not counted. Survivors are printed with file, line and mutation;
-those listed in docs/mutation.md as equivalent (no input can tell them
-apart from the original) are not run, and counted apart.
+mutant; a mutant that does not compile is not counted. Survivors are
+printed with file, line and mutation; those listed in docs/mutation.md as
+equivalent (no input can tell them apart from the original) are not run,
+and counted apart.
 
     scripts/mutate.py baud/baud_report.cpp              every mutant of a file
     scripts/mutate.py --sample 30 --seed 7 listing baud
