@@ -28,13 +28,7 @@ bool ServesEverySpeed(std::int32_t crystal, const std::vector<std::int32_t>& spe
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::int32_t> speeds;
-    for (std::size_t i = 0; i + 1 < size && speeds.size() < 64; i += 2) {
-        const std::int32_t speed = data[i] | data[i + 1] << 8;
-        if (speed != 0) {
-            speeds.push_back(speed);
-        }
-    }
+    const std::vector<std::int32_t> speeds = vantorel::fuzz::SpeedsFrom(data, size, 0);
     if (speeds.empty()) {
         return 0;
     }

@@ -198,13 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t bits = std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
                                std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24;
     const auto crystal = static_cast<std::int32_t>(bits);
-    std::vector<std::int32_t> speeds;
-    for (std::size_t i = 4; i + 1 < size && speeds.size() < 64; i += 2) {
-        const std::int32_t speed = data[i] | data[i + 1] << 8;
-        if (speed != 0) {
-            speeds.push_back(speed);
-        }
-    }
+    std::vector<std::int32_t> speeds = vantorel::fuzz::SpeedsFrom(data, size, 4);
     if (speeds.empty()) {
         speeds = vantorel::DefaultSpeeds();
     }
