@@ -13,13 +13,14 @@ function(vantorel_add_library name)
 endfunction()
 
 # vantorel_add_gtest(NAME SOURCES source... LIBRARIES library...): a
-# GoogleTest program whose tests CTest discovers one by one.
+# GoogleTest program whose tests CTest discovers one by one, labelled with
+# the program's name so that a run can select one program's tests.
 function(vantorel_add_gtest name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
     add_executable(${name} ${arg_SOURCES})
     target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest_main)
     vantorel_set_warnings(${name})
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${name})
 endfunction()
 
 # vantorel_add_fuzzer(NAME SOURCES source... LIBRARIES library...): a

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace vantorel::fuzz {
 
@@ -12,6 +15,20 @@ inline void Check(bool condition, const char* what) {
         std::fprintf(stderr, "property failed: %s\n", what);
         std::abort();
     }
+}
+
+// The speeds in data[offset, size): 2 bytes each, little-endian, at most 64;
+// 0 is skipped, as no speed is 0.
+inline std::vector<std::int32_t> SpeedsFrom(const std::uint8_t* data, std::size_t size,
+                                            std::size_t offset) {
+    std::vector<std::int32_t> speeds;
+    for (std::size_t i = offset; i + 1 < size && speeds.size() < 64; i += 2) {
+        const std::int32_t speed = data[i] | data[i + 1] << 8;
+        if (speed != 0) {
+            speeds.push_back(speed);
+        }
+    }
+    return speeds;
 }
 
 } // namespace vantorel::fuzz

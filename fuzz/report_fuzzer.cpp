@@ -1,13 +1,13 @@
-// Properties of the baud report and the crystal finder for any crystal and
-// any list of speeds: every figure agrees with the 16-bit division the
-// routine does and with its status, every remedy is an ok call that beats
-// the plain one, the text table and the JSON say the same, and nothing
-// loops (libFuzzer's -timeout catches that). The input is a crystal (4
-// bytes, little-endian) followed by speeds (2 bytes each; 0 is skipped, as
-// no speed is 0).
+// Properties of the baud report for any crystal and any list of speeds:
+// every figure agrees with the 16-bit division the routine does and with its
+// status, every remedy is an ok call that beats the plain one, the text
+// table and the JSON say the same, and nothing loops (libFuzzer's -timeout
+// catches that). The input is a crystal (4 bytes, little-endian) followed by
+// speeds (2 bytes each; 0 is skipped, as no speed is 0). The crystal finder,
+// which reports on every standard crystal and so costs far more per input,
+// has a target of its own (finder_fuzzer.cpp).
 #include "baud_report.h"
 #include "check.h"
-#include "crystal_finder.h"
 #include "report_text.h"
 #include "serinit_listing.h"
 
@@ -197,22 +197,6 @@ void CheckTextAndJson(const vantorel::BaudReport& report) {
     Check(pointer == none, "the finder's pointer without a speed that needs it, or the reverse");
 }
 
-void CheckFinder(const std::vector<std::int32_t>& speeds) {
-    const std::vector<vantorel::CrystalMatch> matches = vantorel::FindCrystals(speeds);
-    for (const vantorel::CrystalMatch& m : matches) {
-        const vantorel::BaudReport report = vantorel::ComputeBaudReport(m.crystal, speeds);
-        for (const vantorel::SpeedFigures& f : report.speeds) {
-            Check(f.status == vantorel::SpeedStatus::kOk, "a match with a speed not ok");
-        }
-    }
-    const nlohmann::json json =
-        nlohmann::json::parse(vantorel::FormatCrystalMatchesJson(speeds, matches));
-    Check(json["crystals"].size() == matches.size(), "the finder's JSON count");
-    const std::string text = vantorel::FormatCrystalMatches(speeds, matches);
-    Check(matches.empty() == (text.find("\nnone\n") != std::string::npos),
-          "the finder's text says none, or not");
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -222,13 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t bits = std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
                                std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24;
     const auto crystal = static_cast<std::int32_t>(bits);
-    std::vector<std::int32_t> speeds;
-    for (std::size_t i = 4; i + 1 < size && speeds.size() < 64; i += 2) {
-        const std::int32_t speed = data[i] | data[i + 1] << 8;
-        if (speed != 0) {
-            speeds.push_back(speed);
-        }
-    }
+    std::vector<std::int32_t> speeds = vantorel::fuzz::SpeedsFrom(data, size, 4);
     if (speeds.empty()) {
         speeds = vantorel::DefaultSpeeds();
     }
@@ -236,6 +214,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(report.constant == vantorel::CrystalConstant(crystal), "the constant");
     CheckFigures(report);
     CheckTextAndJson(report);
-    CheckFinder(speeds);
     return 0;
 }

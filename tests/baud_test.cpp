@@ -34,6 +34,7 @@ TEST(FormatDecimal, RoundsHalfAwayFromZeroFromTheExactValue) {
         {{-1, 200}, 2, "-0.01"},      // -0.005
         {{-1, 201}, 2, "0.00"},       // -0.00497...
         {{28800, 1}, 2, "28800.00"},  //
+        {{5, 4}, 1, "1.3"},           // one place: 1.25, a tie
         {{5, 1}, 0, "5"},             //
         {{7, 2}, 0, "4"},             //
         {{99999, 1000}, 2, "100.00"}, // 99.999: the carry reaches the whole part
@@ -109,8 +110,10 @@ TEST(ComputeBaudReport, RowsWorkedOutByHand) {
         {-800, 1, 65534, "02 (-65534)", "-", "-", SpeedStatus::kUnreliable},   // K = -2
         {-384000, 300, 215, "29 (-215)", "-", "-", SpeedStatus::kUnreliable},  // K = -1000
         {-2147483648, 9600, 4, "FC (-4)", "-", "-", SpeedStatus::kUnreliable}, // K = -5592405
-        // K = 0 with a positive crystal: figures, but nothing to divide.
+        // K = 0 with a positive crystal: figures, but nothing to divide;
+        // 1 Hz is the smallest crystal with a rate.
         {383, 1, 0, "00 (0)", "0.00", "-99.61%", SpeedStatus::kUnreachable},
+        {1, 9600, 0, "00 (0)", "0.00", "-100.00%", SpeedStatus::kUnreachable},
         // Constants beyond 16 bits are divided as their low 16 bits, unsigned.
         // K = 86400 carries 20864: n = 69, 33177600 / 26496 = 1252.17.
         {33177600, 300, 69, "BB (-69)", "1252.17", "+317.39%", SpeedStatus::kOff},
@@ -181,10 +184,14 @@ TEST(FindRemedy, CallsWorkedOutByHand) {
         // K = 86400 carries 20864: divisor 9 gives 9600 exactly, from
         // arguments 2087..2318.
         {33177600, 9600, Remedy{2318, false, 9, "F7 (-9)", "9600.00", "0.00%"}},
-        // K = 66300 carries 764: divisors 25 (argument 30 alone) and 26
-        // (29 alone) are 1.96% either side of 2601 baud, and 30 is the
-        // argument nearer the speed.
+        // K = 66300 carries 764: serinit(30) (divisor 25) gives +1.96% and
+        // serinit(29) (divisor 26) -1.96%, 1/51 either way; the argument
+        // nearer the speed wins the tie.
         {25459200, 2601, Remedy{30, false, 25, "E7 (-25)", "2652.00", "+1.96%"}},
+        // K = 65535, 255 gives divisor 257, beyond TH1. Divisor 256 has no
+        // argument (65535 / 256 is 255); 255 gives +0.78% from 256 or 257,
+        // and 256 is the argument nearer the speed.
+        {25165440, 255, Remedy{256, false, 255, "01 (-255)", "257.00", "+0.78%"}},
         // Nothing within the limit: 12 MHz gives 10416.67 (divisor 3) or
         // 7812.50 (4), 15625 or 13020.83 with SMOD; 110 baud needs more
         // than 256 counts even without SMOD.
@@ -385,15 +392,24 @@ TEST(SampleFrame, WhereAnOffSpeedSamplesTheWrongBit) {
         std::int32_t crystal;
         std::int32_t speed;
         std::vector<int> sampled; // the sender's bit under each sample
+        double bit_time;          // the sender's bit in the receiver's bit times
         std::string sentence_end;
     };
     const std::vector<Case> cases = {
         // Exact: every sample in its own bit.
-        {11059200, 9600, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "Every sample reads its own bit."},
+        {11059200, 9600, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 1.0, "Every sample reads its own bit."},
         // 28800 baud sent, 19200 read: each sample is 1.5 sender bits on.
-        {11059200, 19200, {0, 2, 3, 5, 6, 8, 9, 11, 12, 14}, "9 samples read the wrong bit."},
-        // +2.00%, the limit: still every sample in its own bit.
-        {11280384, 9600, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "Every sample reads its own bit."},
+        {11059200,
+         19200,
+         {0, 2, 3, 5, 6, 8, 9, 11, 12, 14},
+         2.0 / 3.0,
+         "9 samples read the wrong bit."},
+        // +2.00%, the limit: 9792 baud for 9600, still every sample in its own bit.
+        {11280384,
+         9600,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         50.0 / 51.0,
+         "Every sample reads its own bit."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.crystal) + " at " + std::to_string(c.speed));
@@ -402,7 +418,10 @@ TEST(SampleFrame, WhereAnOffSpeedSamplesTheWrongBit) {
         ASSERT_TRUE(frame.has_value());
         EXPECT_EQ(frame->sampled_bits, c.sampled);
         ASSERT_EQ(frame->sender_edges.size(), 11U);
-        EXPECT_EQ(frame->sender_edges.front(), 0.0);
+        for (int edge = 0; edge <= 10; ++edge) {
+            EXPECT_DOUBLE_EQ(frame->sender_edges[static_cast<std::size_t>(edge)], edge * c.bit_time)
+                << "edge " << edge;
+        }
         const std::string sentence = vantorel::FrameSentence(
             c.speed, vantorel::FormatActualRate(report.speeds.front()), *frame);
         EXPECT_TRUE(sentence.ends_with(c.sentence_end)) << sentence;

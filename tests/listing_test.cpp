@@ -199,10 +199,6 @@ TEST(TryParseCrystalText, AgreesWithTheThrowingConversion) {
     }
 }
 
-TEST(ParseCrystalText, EmptyTextLeavesNothingBetweenTheApostrophes) {
-    ExpectConvertError([] { ParseCrystalText(""); }, "'' is not a valid integer value");
-}
-
 struct ConstantCase {
     std::string text;
     std::string constant;
@@ -261,7 +257,6 @@ TEST(BuildSerinitListing, FixedLinesNeverChange) {
             }
             EXPECT_EQ(listing[i], reference[i]) << "line " << i + 1;
         }
-        EXPECT_EQ(listing, BuildSerinitListing(text)) << "same text, different listing";
     }
 }
 

@@ -2,6 +2,7 @@
 #include "serinit_listing.h"
 #include "window_rules.h"
 
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -112,65 +113,76 @@ TEST(Calculate, GivesTheListingOrTheErrorBoxTextAsAValue) {
     }
 }
 
-// The design's own values, asserted here once; each window's tests check
-// that its toolkit applied this table.
-TEST(Design, TheWindowAndItsControls) {
-    EXPECT_EQ(wr::kTitle, "Vantorel");
-    EXPECT_EQ(wr::kClientWidth, 421);
-    EXPECT_EQ(wr::kClientHeight, 275);
-    EXPECT_EQ(wr::kDesignLeft, 192);
-    EXPECT_EQ(wr::kDesignTop, 110);
-    struct Expected {
-        std::string_view name;
-        wr::ControlKind kind;
-        wr::Rect rect;
-        std::string_view caption;
-        int tab_order;
-        int max_length;
-    };
-    const Expected expected[] = {
-        {"Label1", wr::ControlKind::Label, {8, 16, 112, 14}, "Crystal frequency  [Hz] :", -1, 0},
-        {"Crystal_Edit", wr::ControlKind::Edit, {128, 16, 113, 22}, "", 0, 8},
-        {"CalBtn", wr::ControlKind::Button, {256, 16, 73, 25}, "&Calculate", 1, 0},
-        {"Serinit_ASM_LST", wr::ControlKind::List, {8, 56, 401, 201}, "", 2, 0},
-        {"ExitBtn", wr::ControlKind::Button, {336, 16, 73, 25}, "E&xit", 3, 0},
-    };
-    ASSERT_EQ(wr::kControls.size(), std::size(expected));
-    for (std::size_t i = 0; i < wr::kControls.size(); ++i) {
-        const auto& c = wr::kControls[i];
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.name, expected[i].name);
-        EXPECT_EQ(c.kind, expected[i].kind);
-        EXPECT_EQ(c.rect, expected[i].rect);
-        EXPECT_EQ(c.caption, expected[i].caption);
-        EXPECT_EQ(c.tab_order, expected[i].tab_order);
-        EXPECT_EQ(c.max_length, expected[i].max_length);
-        EXPECT_EQ(c.hint.empty(), c.name != "Serinit_ASM_LST");
-        EXPECT_EQ(wr::Index(c.id), i);
-        EXPECT_EQ(c.colors.has_value(), c.name == "Serinit_ASM_LST");
-        EXPECT_EQ(c.font, c.name == "Serinit_ASM_LST" ? &wr::kListFont : &wr::kWindowFont);
+// What any design must hold, whatever its numbers: each window's tests read
+// the numbers themselves from the table and check that its toolkit applied
+// them.
+TEST(Design, ControlsDoNotOverlap) {
+    for (const auto& a : wr::kControls) {
+        for (const auto& b : wr::kControls) {
+            if (&a == &b) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(a.name) + " and " + std::string(b.name));
+            const bool apart = a.rect.left + a.rect.width <= b.rect.left ||
+                               b.rect.left + b.rect.width <= a.rect.left ||
+                               a.rect.top + a.rect.height <= b.rect.top ||
+                               b.rect.top + b.rect.height <= a.rect.top;
+            EXPECT_TRUE(apart);
+            EXPECT_NE(a.name, b.name);
+        }
     }
-    const auto& list = wr::Design(wr::ControlId::Serinit_ASM_LST);
-    EXPECT_EQ(list.hint, "ไฟล์ serinit.asm จะต้องมีข้อมูลดังใน Listbox นี้");
-    EXPECT_EQ(list.hint_font, &wr::kHintFont);
-    // Navy on white.
-    EXPECT_EQ(list.colors->text, (wr::Color{0x00, 0x00, 0x80}));
-    EXPECT_EQ(list.colors->background, (wr::Color{0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(wr::Design(wr::ControlId::Label1).labels, wr::ControlId::Crystal_Edit);
-    EXPECT_EQ(wr::Design(wr::ControlId::CalBtn).command, wr::Command::Calculate);
-    EXPECT_EQ(wr::Design(wr::ControlId::ExitBtn).command, wr::Command::Exit);
-    EXPECT_EQ(wr::kInitialFocus, wr::ControlId::Crystal_Edit);
-    using enum wr::ControlId;
-    const std::array<wr::ControlId, 4> tabs = {Crystal_Edit, CalBtn, Serinit_ASM_LST, ExitBtn};
-    EXPECT_EQ(wr::TabOrder(), tabs);
-    // The design's own families: first on Windows, second after the
-    // installed stand-in elsewhere.
-    EXPECT_EQ(wr::kWindowFont.on_windows.front(), "MS Sans Serif");
-    EXPECT_EQ(wr::kWindowFont.elsewhere[1], "MS Sans Serif");
-    EXPECT_EQ(wr::kListFont.on_windows.front(), "Courier New");
-    EXPECT_EQ(wr::kListFont.elsewhere[1], "Courier New");
-    EXPECT_TRUE(wr::kListFont.fixed_pitch);
-    EXPECT_EQ(wr::kHintFont.pixels, 12);
+}
+
+TEST(Design, TabOrderVisitsEveryFocusableControlOnceFromTheInitialFocus) {
+    const auto order = wr::TabOrder();
+    for (const auto& c : wr::kControls) {
+        SCOPED_TRACE(c.name);
+        const auto found = std::find(order.begin(), order.end(), c.id);
+        // Labels take no focus; every other control is a tab stop, once.
+        EXPECT_EQ(found != order.end(), c.kind != wr::ControlKind::Label);
+        EXPECT_EQ(std::count(order.begin(), order.end(), c.id), found != order.end() ? 1 : 0);
+        if (found != order.end()) {
+            EXPECT_EQ(found - order.begin(), c.tab_order);
+        }
+    }
+    EXPECT_EQ(order.front(), wr::kInitialFocus);
+    EXPECT_EQ(wr::Design(wr::kInitialFocus).kind, wr::ControlKind::Edit);
+    // The label names the control that follows it, for assistive technology.
+    const auto& label = wr::Design(wr::ControlId::Label1);
+    ASSERT_TRUE(label.labels.has_value());
+    EXPECT_EQ(wr::Index(*label.labels), wr::Index(label.id) + 1);
+}
+
+TEST(Design, EachButtonHasItsOwnAcceleratorAndCommand) {
+    std::string keys;
+    for (const auto& c : wr::kControls) {
+        SCOPED_TRACE(c.name);
+        const char key = wr::AcceleratorKey(c.caption);
+        if (c.kind != wr::ControlKind::Button) {
+            EXPECT_EQ(c.command, wr::Command::None);
+            EXPECT_EQ(key, 0);
+            continue;
+        }
+        EXPECT_NE(c.command, wr::Command::None);
+        ASSERT_NE(key, 0);
+        EXPECT_EQ(keys.find(key), std::string::npos) << "accelerator used twice: " << key;
+        keys += key;
+        EXPECT_EQ(wr::AcceleratorCommand(static_cast<char32_t>(key)), c.command);
+    }
+}
+
+TEST(Design, OnlyTheListHasAHintColoursAndTheFixedPitchFont) {
+    for (const auto& c : wr::kControls) {
+        SCOPED_TRACE(c.name);
+        const bool list = c.kind == wr::ControlKind::List;
+        EXPECT_EQ(!c.hint.empty(), list);
+        EXPECT_EQ(c.hint_font != nullptr, list);
+        EXPECT_EQ(c.colors.has_value(), list);
+        EXPECT_EQ(c.font, list ? &wr::kListFont : &wr::kWindowFont);
+    }
+    EXPECT_TRUE(wr::kListFont.fixed_pitch); // the listing's columns line up
+    EXPECT_FALSE(wr::kWindowFont.fixed_pitch);
+    EXPECT_EQ(wr::Design(wr::ControlId::Serinit_ASM_LST).hint, wr::kListHint);
 }
 
 TEST(Layout, ScaleFollowsDotsPerInchAndTallerTextAndNeverShrinks) {

@@ -234,18 +234,19 @@ private slots:
         const double s = frm->DesignScale();
         QCOMPARE(s, wr::DesignScale(144.0, QFontMetrics(Find<QLabel>("Label1")->font()).height()));
         QVERIFY2(s >= 1.5, qPrintable(QString::number(s)));
-        QCOMPARE(frm->width(), qRound(421 * s));
-        QCOMPARE(frm->height(), qRound(275 * s));
-        QCOMPARE(Edit()->geometry(),
-                 QRect(qRound(128 * s), qRound(16 * s), qRound(113 * s), qRound(22 * s)));
-        QCOMPARE(List()->geometry(),
-                 QRect(qRound(8 * s), qRound(56 * s), qRound(401 * s), qRound(201 * s)));
+        QCOMPARE(frm->size(), QSize(qRound(wr::kClientWidth * s), qRound(wr::kClientHeight * s)));
+        for (const auto& design : wr::kControls) {
+            const wr::Rect& r = design.rect;
+            QCOMPARE(Find<QWidget>(std::string(design.name).c_str())->geometry(),
+                     QRect(qRound(r.left * s), qRound(r.top * s), qRound(r.width * s),
+                           qRound(r.height * s)));
+        }
         auto* label = Find<QLabel>("Label1");
         QVERIFY(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width());
 
         frm->ApplyTextHeightRule(96.0);
         QCOMPARE(frm->DesignScale(), 1.0);
-        QCOMPARE(frm->size(), QSize(421, 275));
+        QCOMPARE(frm->size(), QSize(wr::kClientWidth, wr::kClientHeight));
     }
 
     void keyFilter_data() {
@@ -338,12 +339,20 @@ private slots:
         BoxSeen seen;
         {
             MessageBoxCloser closer;
+            const Qt::KeyboardModifier ctrl = Qt::ControlModifier;
             for (const QChar ch : Text(c.typed)) {
+                const char16_t code = ch.unicode();
                 if (ch == QLatin1Char('\r')) {
                     QTest::keyClick(Edit(), Qt::Key_Return);
                 } else if (ch == QLatin1Char('\b')) {
                     QTest::keyClick(Edit(), Qt::Key_Backspace);
-                } else if (ch.unicode() < 0x80) {
+                } else if (ch == QLatin1Char('\n')) {
+                    QTest::keyClick(Edit(), Qt::Key_Return, ctrl);
+                } else if (code == 0x7f) {
+                    QTest::keyClick(Edit(), Qt::Key_Backspace, ctrl);
+                } else if (code >= 1 && code <= 26) {
+                    QTest::keyClick(Edit(), Qt::Key(Qt::Key_A + code - 1), ctrl);
+                } else if (code < 0x80) {
                     QTest::keyClicks(Edit(), QString(ch));
                 } else {
                     // QTest types Latin-1 only; a Thai key as X11 delivers it.

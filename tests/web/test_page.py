@@ -10,6 +10,7 @@ Needs python3-selenium and chromium-driver (Debian's /usr/bin/python3).
 import base64
 import json
 import os
+import re
 import subprocess
 import tempfile
 import time
@@ -46,6 +47,23 @@ const b = lum(getComputedStyle(document.body).backgroundColor);
 return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
 """
 
+# The page's timers, counted: a test that must see that nothing more
+# happens waits until the page has nothing left to run, not for a guessed
+# time.
+TIMERS_JS = """
+(() => {
+  const pending = new Set();
+  const set = window.setTimeout, clear = window.clearTimeout;
+  window.setTimeout = (callback, delay, ...rest) => {
+    const id = set(() => { pending.delete(id); callback(...rest); }, delay);
+    pending.add(id);
+    return id;
+  };
+  window.clearTimeout = (id) => { pending.delete(id); clear(id); };
+  window.pendingTimers = () => pending.size;
+})();
+"""
+
 driver = None
 downloads = None
 
@@ -64,6 +82,7 @@ def setUpModule():
     # Every request the browser makes, for the test that the page makes none.
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": TIMERS_JS})
     driver.execute_cdp_cmd("Browser.grantPermissions",
                            {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
 
@@ -99,6 +118,12 @@ def open_page(address=""):
     driver.get(PAGE.as_uri() + address)
     WebDriverWait(driver, 20).until(
         lambda d: d.execute_script("return document.documentElement.dataset.ready === 'true'"))
+
+
+def settled():
+    """Waits until every timer the page set has run: what it does a moment
+    after a change (the address, the announcement) is done."""
+    WebDriverWait(driver, 10).until(lambda d: d.execute_script("return pendingTimers() === 0"))
 
 
 def by_id(name):
@@ -225,9 +250,7 @@ class Listing(unittest.TestCase):
             ".observe(document.getElementById('crystal-announce'),"
             " {childList: true, characterData: true, subtree: true})")
         by_id("crystal").send_keys("11059200")
-        WebDriverWait(driver, 5).until(
-            lambda d: d.execute_script("return announcements.length") > 0)
-        time.sleep(1)
+        settled()
         self.assertEqual(driver.execute_script("return announcements"),
                          ["Crystal 11059200 Hz: constant 28800 (crystal / 384) in lines 10 and 11."])
         self.assertIsNone(by_id("crystal-status").get_attribute("aria-live"))
@@ -675,7 +698,13 @@ class SelfContained(unittest.TestCase):
         type_crystal("12000000")
         by_id("copy").click()
         by_id("download").click()
-        time.sleep(0.5)
+        # The copy and the download are done when the status says so and
+        # the file is there; the page's timers are not (one frees the
+        # download's data ten seconds later).
+        saved = Path(downloads.name) / "serinit.asm"
+        WebDriverWait(driver, 10).until(
+            lambda d: saved.exists() and text_of("action-status").startswith("Saved"))
+        saved.unlink()
         requested = [json.loads(e["message"])["message"]["params"]["request"]["url"]
                      for e in driver.get_log("performance")
                      if json.loads(e["message"])["message"]["method"] == "Network.requestWillBeSent"]
@@ -732,7 +761,7 @@ class LinksThePageCannotTakeWhole(unittest.TestCase):
 
     def test_the_bare_page_keeps_its_bare_address(self):
         open_page()
-        time.sleep(0.5)  # longer than the page waits before writing the address
+        settled()
         self.assertNotIn("#", driver.current_url)
         by_id("crystal").send_keys("768")
         address("crystal=768&speeds=9600")
@@ -939,15 +968,29 @@ class LooksAndAccess(unittest.TestCase):
             ratio = driver.execute_script(CONTRAST_JS, by_id("crystal"))
             self.assertGreaterEqual(ratio, 3.0, scheme)
 
-    def test_screenshots(self):
+    # What the screenshots (kept in SCREENSHOT_DIR) show: in either scheme,
+    # on a desktop and on a phone, the first screen holds the whole field
+    # and the start of the listing, on the scheme's own background.
+    def test_the_first_screen_shows_the_field_and_the_listing_in_either_scheme(self):
         SCREENSHOT_DIR.mkdir(parents=True, exist_ok=True)
         for scheme in ("light", "dark"):
             for width, height in ((1280, 800), (375, 740)):
-                emulate(scheme, width, height)
-                open_page("#crystal=11059200&speeds=9600,19200")
-                path = SCREENSHOT_DIR / f"page-{scheme}-{width}x{height}.png"
-                self.assertTrue(driver.save_screenshot(str(path)))
-                self.assertGreater(path.stat().st_size, 10000)
+                with self.subTest(scheme=scheme, width=width):
+                    emulate(scheme, width, height)
+                    open_page("#crystal=11059200&speeds=9600,19200")
+                    field, listing, background = driver.execute_script(
+                        "const box = (id) => document.getElementById(id)"
+                        ".getBoundingClientRect();"
+                        "return [box('crystal'), box('listing'),"
+                        " getComputedStyle(document.body).backgroundColor];")
+                    self.assertGreaterEqual(field["top"], 0)
+                    self.assertLessEqual(field["bottom"], height)
+                    self.assertLess(listing["top"], height - 40)  # two lines at least
+                    self.assertTrue(text_of("listing").startswith("*\n* Filename Serinit.ASM"))
+                    red, green, blue = (float(v) for v in re.findall(r"[\d.]+", background)[:3])
+                    self.assertEqual(red + green + blue < 3 * 128, scheme == "dark", background)
+                    path = SCREENSHOT_DIR / f"page-{scheme}-{width}x{height}.png"
+                    self.assertTrue(driver.save_screenshot(str(path)))
 
 
 if __name__ == "__main__":
