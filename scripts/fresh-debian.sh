@@ -67,6 +67,9 @@ unmount() {
 trap unmount EXIT
 
 root=$(mktemp -d "$cache/root.XXXXXX")
+# mktemp makes it 0700: as the new system's / it would shut every user but
+# root out of everything.
+chmod 755 "$root"
 tar -C "$root" -xf "$base"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null
 # A machine here reaches the mirrors and npm through the certificates it
