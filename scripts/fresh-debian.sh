@@ -67,10 +67,10 @@ unmount() {
 trap unmount EXIT
 
 root=$(mktemp -d "$cache/root.XXXXXX")
-# mktemp makes it 0700: as the new system's / it would shut every user but
-# root out of everything.
-chmod 755 "$root"
 tar -C "$root" -xf "$base"
+# mktemp makes a folder 0700, and the base's / came from one: as the new
+# system's / it would shut every user but root out of everything.
+chmod 755 "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null
 # A machine here reaches the mirrors and npm through the certificates it
 # trusts; the new system is given the same ones.
