@@ -192,6 +192,9 @@ TEST(FindRemedy, CallsWorkedOutByHand) {
         // argument (65535 / 256 is 255); 255 gives +0.78% from 256 or 257,
         // and 256 is the argument nearer the speed.
         {25165440, 255, Remedy{256, false, 255, "01 (-255)", "257.00", "+0.78%"}},
+        // K = 11: 2 baud truncates to divisor 5 (+10.00%). Only the last
+        // divisor, 11, from serinit(1) alone, gives 2 baud exactly, with SMOD.
+        {4224, 2, Remedy{1, true, 11, "F5 (-11)", "2.00", "0.00%"}},
         // Nothing within the limit: 12 MHz gives 10416.67 (divisor 3) or
         // 7812.50 (4), 15625 or 13020.83 with SMOD; 110 baud needs more
         // than 256 counts even without SMOD.

@@ -287,6 +287,7 @@ TEST(SerinitListing, IteratesAndIndexesTheSameLines) {
     EXPECT_EQ(std::distance(listing.begin(), listing.end()), 19);
     for (std::size_t i = 0; i < listing.size(); ++i) {
         EXPECT_EQ(via_iterator[i], listing[i]);
+        EXPECT_EQ(listing.begin()[static_cast<std::ptrdiff_t>(i)], listing[i]);
         EXPECT_EQ(listing.at(i), listing[i]);
     }
     EXPECT_THROW((void)listing.at(19), std::out_of_range);

@@ -387,6 +387,10 @@ private slots:
         QCOMPARE(Edit()->cursorPosition(), 1);
         QTest::keyClick(Edit(), Qt::Key_End);
         QCOMPARE(Edit()->cursorPosition(), 4);
+        // Ctrl with a key that is no letter types nothing: the field moves
+        // by words as usual.
+        QTest::keyClick(Edit(), Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(Edit()->cursorPosition(), 0);
     }
 
     void typedByQTestOnlyDigitsArrive() {
