@@ -510,8 +510,14 @@ def main() -> int:
     if args.diff:
         preferred = changed_lines(args.diff, files)
         touched = [f for f in files if f in preferred]
-        if touched:
-            files = touched
+        if not touched:
+            # Mutants chosen from a change: a change that leaves these
+            # files alone gives none, rather than a sample of files it did
+            # not touch.
+            print(f"no line of {', '.join(map(str, args.paths or CORE))} changed since "
+                  f"{args.diff}: no mutants to run")
+            return 0
+        files = touched
     mutants = [m for f in files for m in mutants_of(f)
                if not args.match or args.match in m.describe()]
     if args.survivors_of:
