@@ -65,6 +65,9 @@ unmount() {
     root=
 }
 trap unmount EXIT
+# Stopped by a signal, the script still exits through the EXIT trap, so
+# that no mount of the host's /dev is left behind.
+trap 'exit 130' INT TERM
 
 root=$(mktemp -d "$cache/root.XXXXXX")
 tar -C "$root" -xf "$base"
