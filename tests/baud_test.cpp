@@ -305,6 +305,7 @@ TEST(FindCrystals, CrystalsWorkedOutByHand) {
 TEST(FormatMegahertz, EveryCrystal) {
     const std::vector<std::pair<std::int32_t, std::string>> cases = {
         {14745600, "14.7456"},
+        {1999999, "1.999999"}, // the whole part, not 2 from a divisor a little short
         {12000000, "12"},
         {3579545, "3.579545"},
         {1, "0.000001"},
