@@ -109,6 +109,16 @@ class DocsShowWhatTheProgramPrints(unittest.TestCase):
 
 
 class ManualMatchesHelp(unittest.TestCase):
+    def test_name_line_is_the_summary_that_help_starts_with(self):
+        # --help's summary, as a NAME line has it: lower case, hyphens escaped.
+        run = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True)
+        paragraph = run.stdout.split("\n\n")[1]
+        summary = " ".join(paragraph.split()).split(". ")[0]
+        with open(MANPAGE, encoding="utf-8") as page:
+            name = page.read().split(".SH NAME\n")[1].splitlines()[0]
+        expected = summary[0].lower() + summary[1:]
+        self.assertEqual(name, "vantorel\\-cli \\- " + expected.replace("-", "\\-"))
+
     def test_same_options(self):
         run = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True)
         from_help = help_options(run.stdout)
