@@ -48,6 +48,18 @@ void CheckSpeed(std::int32_t speed, const char* caller) {
     }
 }
 
+// Crystal periods per bit when timer 1 counts `counts` machine cycles per
+// overflow: 12 per cycle, 32 overflows per bit, or 16 with SMOD set.
+std::int64_t SerialClock(int counts, bool smod) {
+    return std::int64_t{kCrystalDivisor / (smod ? 2 : 1)} * counts;
+}
+
+// (rate - speed) / speed for that clock, exactly.
+Fraction CallError(std::int32_t crystal, std::int32_t speed, int counts, bool smod) {
+    const std::int64_t clock = SerialClock(counts, smod);
+    return Fraction{crystal - clock * speed, clock * speed};
+}
+
 // serinit(argument) with this crystal and dividend, SMOD set after it
 // returns or not, judged against `speed`.
 SpeedFigures CallFigures(std::int32_t crystal, std::int32_t dividend, std::int32_t speed,
@@ -64,10 +76,8 @@ SpeedFigures CallFigures(std::int32_t crystal, std::int32_t dividend, std::int32
         f.status = SpeedStatus::kUnreliable;
         return f;
     }
-    // SMOD halves the serial port's count of timer overflows per bit.
-    const std::int64_t clock = std::int64_t{kCrystalDivisor / (smod ? 2 : 1)} * f.counts;
-    f.actual = Fraction{crystal, clock};
-    f.error = Fraction{crystal - clock * speed, clock * speed};
+    f.actual = Fraction{crystal, SerialClock(f.counts, smod)};
+    f.error = CallError(crystal, speed, f.counts, smod);
     if (f.divisor == 0 || f.divisor > 256) {
         f.status = SpeedStatus::kUnreachable;
     } else if (WithinLimit(*f.error)) {
@@ -216,8 +226,7 @@ std::int32_t RoutineDividend(std::int32_t crystal) {
 std::optional<SpeedFigures> FindRemedy(std::int32_t crystal, std::int32_t speed) {
     CheckSpeed(speed, "FindRemedy");
     const std::int32_t dividend = RoutineDividend(crystal);
-    if (crystal <= 0 ||
-        CallFigures(crystal, dividend, speed, speed, false).status == SpeedStatus::kOk) {
+    if (!NeedsRemedy(CallFigures(crystal, dividend, speed, speed, false).status)) {
         return std::nullopt;
     }
     std::optional<SpeedFigures> best;
@@ -231,6 +240,12 @@ std::optional<SpeedFigures> FindRemedy(std::int32_t crystal, std::int32_t speed)
         }
         const std::int32_t argument = std::clamp(speed, lowest, highest);
         for (const bool smod : {false, true}) {
+            // Judged first on the error alone (a divisor of 1 to 256 is
+            // its own count), which costs far less than the call's
+            // figures: most divisors are far from the speed.
+            if (!WithinLimit(CallError(crystal, speed, divisor, smod))) {
+                continue;
+            }
             const SpeedFigures call = CallFigures(crystal, dividend, speed, argument, smod);
             if (call.status == SpeedStatus::kOk && (!best || BetterRemedy(call, *best))) {
                 best = call;

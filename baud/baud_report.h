@@ -29,6 +29,12 @@ constexpr bool RateIsUsable(SpeedStatus status) {
     return status == SpeedStatus::kOk || status == SpeedStatus::kOff;
 }
 
+// Whether a row's plain call wants a remedy: "off" or "unreachable". An
+// "ok" call needs none, and an "unreliable" one has no rate to mend.
+constexpr bool NeedsRemedy(SpeedStatus status) {
+    return status == SpeedStatus::kOff || status == SpeedStatus::kUnreachable;
+}
+
 // A non-negative-denominator ratio of whole numbers, as the routine's
 // figures are: no rounding until a figure is shown.
 struct Fraction {

@@ -27,7 +27,7 @@ std::string FormatBaudReport(const BaudReport& report) {
     std::string remedies;
     bool none = false;
     for (const SpeedFigures& f : report.speeds) {
-        if (f.status == SpeedStatus::kOff || f.status == SpeedStatus::kUnreachable) {
+        if (NeedsRemedy(f.status)) {
             const std::optional<SpeedFigures> remedy = FindRemedy(report.crystal, f.speed);
             remedies += fmt::format("{:>5}: {}\n", f.speed,
                                     remedy ? RemedySentence(*remedy) : NoRemedySentence());

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace wr = vantorel::window_rules;
 
@@ -82,6 +83,20 @@ TEST(ErrorText, EscapedFailureGetsTheFullStopRule) {
     EXPECT_EQ(wr::EscapedFailureText(std::make_exception_ptr(std::runtime_error("done."))),
               "done.");
     EXPECT_EQ(wr::EscapedFailureText(std::make_exception_ptr(42)), "Unknown failure.");
+}
+
+// Whatever a handler throws stops at the boundary and reaches the one error
+// box as its text; a handler that finishes shows nothing.
+TEST(ErrorText, AHandlersFailureReachesTheErrorBox) {
+    struct Boxes : wr::ErrorDisplay {
+        std::vector<std::string> shown;
+        void ShowErrorBox(const std::string& text) noexcept override { shown.push_back(text); }
+    } boxes;
+    EXPECT_TRUE(wr::RunHandler(boxes, [] {}));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_FALSE(wr::RunHandler(boxes, [] { throw std::runtime_error("disk full"); }));
+    EXPECT_FALSE(wr::RunHandler(boxes, [] { throw 42; }));
+    EXPECT_EQ(boxes.shown, (std::vector<std::string>{"disk full.", "Unknown failure."}));
 }
 
 TEST(Calculate, GivesTheListingOrTheErrorBoxTextAsAValue) {

@@ -223,8 +223,7 @@ std::string Fill(std::string_view name,
 // else {call, error} with the call to choose, or {none} where no call
 // comes within the limit.
 void RemedyCell(Json& json, std::int32_t crystal, const vantorel::SpeedFigures& plain) {
-    if (plain.status == vantorel::SpeedStatus::kOk ||
-        plain.status == vantorel::SpeedStatus::kUnreliable) {
+    if (!vantorel::NeedsRemedy(plain.status)) {
         json.Null();
         return;
     }
