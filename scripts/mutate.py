@@ -432,7 +432,9 @@ def copy_sources(destination: Path) -> None:
             target = destination / name
             target.parent.mkdir(parents=True, exist_ok=True)
             if not target.exists() or target.read_bytes() != source.read_bytes():
-                shutil.copy2(source, target)
+                # A fresh time stamp, later than anything built from the old
+                # copy, whatever time the tree's file carries.
+                shutil.copy(source, target)
 
 
 def configure(source: Path, build: Path) -> None:

@@ -200,6 +200,22 @@ TEST(Design, OnlyTheListHasAHintColoursAndTheFixedPitchFont) {
     EXPECT_EQ(wr::Design(wr::ControlId::Serinit_ASM_LST).hint, wr::kListHint);
 }
 
+// A window asks for each family in turn: a blank name would ask for the
+// system's default font before a later family had its turn, and a name
+// twice for nothing.
+TEST(Design, EveryFontFamilyIsNamedOnce) {
+    for (const wr::FontDesign* font : {&wr::kWindowFont, &wr::kListFont, &wr::kHintFont}) {
+        for (const auto& families : {font->on_windows, font->elsewhere}) {
+            for (auto name = families.begin(); name != families.end(); ++name) {
+                EXPECT_FALSE(name->empty()) << "a blank family after " << families.front();
+                EXPECT_EQ(std::count(families.begin(), name, *name), 0) << *name;
+            }
+        }
+    }
+    EXPECT_FALSE(wr::kWindowFont.on_windows.empty());
+    EXPECT_FALSE(wr::kListFont.on_windows.empty());
+}
+
 TEST(Layout, ScaleFollowsDotsPerInchAndTallerTextAndNeverShrinks) {
     struct Case {
         double dpi;

@@ -53,9 +53,13 @@ def run(*args, stdout=subprocess.PIPE, **kwargs):
                            env=env, timeout=60, **kwargs)
         # Wine, about once in a few thousand starts at once, fails to start
         # the program: exit code 1 and not a word, where the program explains
-        # every failure on standard error. Only that is tried again, never
-        # without a launcher, and only within the budget.
-        launcher_failed = LAUNCHER and r.returncode != 0 and not r.stderr and not r.stdout
+        # every failure on standard error. Under load, wine's own loader on
+        # the host may also fail as the program ends, exit code 127 and the
+        # host's ld.so complaining on standard error. Only those are tried
+        # again, never without a launcher, and only within the budget.
+        launcher_failed = LAUNCHER and r.returncode != 0 and (
+            (not r.stderr and not r.stdout)
+            or (r.returncode == 127 and b"Inconsistency detected by ld.so" in r.stderr))
         if not launcher_failed:
             return r
         with retries_lock:

@@ -197,6 +197,7 @@ private slots:
     void designGeometryAt96Dpi() {
         QCOMPARE(frm->DesignScale(), 1.0);
         QCOMPARE(frm->size(), QSize(wr::kClientWidth, wr::kClientHeight));
+        QCOMPARE(frm->pos(), QPoint(wr::kDesignLeft, wr::kDesignTop)); // the frame's corner
         QCOMPARE(frm->minimumSize(), frm->maximumSize());
         for (const auto& design : wr::kControls) {
             const wr::Rect& r = design.rect;
@@ -334,6 +335,11 @@ private slots:
         QFETCH(int, index);
         using vantorel::window_cases::Finish;
         const auto& c = vantorel::window_cases::kCases[static_cast<std::size_t>(index)];
+        if (!c.before.empty()) {
+            Edit()->setText(Text(c.before));
+            QTest::mouseClick(CalBtn(), Qt::LeftButton);
+            QCOMPARE(List()->count(), 19);
+        }
         Edit()->setText(Text(c.pasted));
         Edit()->setFocus();
         BoxSeen seen;
@@ -359,22 +365,59 @@ private slots:
                     SendKey(Edit(), Qt::Key_unknown, Qt::NoModifier, QString(ch));
                 }
             }
-            if (c.finish == Finish::kCalBtn) {
+            switch (c.finish) {
+            case Finish::kNothing:
+                break;
+            case Finish::kCalBtn:
                 QTest::mouseClick(CalBtn(), Qt::LeftButton);
-            } else if (c.finish == Finish::kAltC) {
+                break;
+            case Finish::kAltC:
                 QTest::keyClick(Edit(), Qt::Key_C, Qt::AltModifier);
+                QCOMPARE(QApplication::focusWidget(), Edit());
+                break;
+            case Finish::kAltCOnList:
+                List()->setFocus();
+                QTest::keyClick(List(), Qt::Key_C, Qt::AltModifier);
+                break;
+            case Finish::kEnterOnCalBtn:
+                CalBtn()->setFocus();
+                QTest::keyClick(CalBtn(), Qt::Key_Return);
+                break;
+            case Finish::kEnterOnList:
+                List()->setFocus();
+                QTest::keyClick(List(), Qt::Key_Return);
+                break;
+            case Finish::kEscape:
+                QTest::keyClick(Edit(), Qt::Key_Escape);
+                break;
             }
             seen = closer.Seen();
         }
         QCOMPARE(Edit()->text(), Text(c.field));
         QCOMPARE(seen.seen, !c.error.empty());
         QCOMPARE(seen.text, Text(c.error));
+        if (seen.seen) {
+            QCOMPARE(seen.title, Text(wr::kTitle));
+            QCOMPARE(seen.icon, QMessageBox::Critical);
+            QCOMPARE(seen.buttonCount, 1);
+            QVERIFY(seen.okButton);
+        }
+        // An accelerator shows the button pressed for a moment.
+        QTRY_VERIFY(!CalBtn()->isDown());
+        QVERIFY(frm->isVisible());
         if (c.constant.empty()) {
             QCOMPARE(List()->count(), 0);
         } else {
             QTRY_COMPARE(List()->count(), 19); // a shortcut may arrive a moment later
             QCOMPARE(List()->item(9)->text(),
                      QStringLiteral("             MOV     A,#") + Text(c.constant));
+            // Every line, as the generator writes it for the crystal shown.
+            const auto shown = wr::Calculate(c.error.empty() ? c.field : c.before);
+            QStringList expected;
+            for (const std::string_view line : std::get<vantorel::SerinitListing>(shown)) {
+                expected << Text(line);
+            }
+            QCOMPARE(ListLines(List()), expected);
         }
     }
 
@@ -447,91 +490,6 @@ private slots:
         QCOMPARE(List()->item(9)->text(), QStringLiteral("             MOV     A,#2"));
         QCOMPARE(List()->item(10)->text(), QStringLiteral("             MOV     B,#=2"));
         QCOMPARE(Edit()->text(), QStringLiteral("768"));
-    }
-
-    void calculateReplacesTheList() {
-        Edit()->setText(QStringLiteral("11059200"));
-        QTest::mouseClick(CalBtn(), Qt::LeftButton);
-        QCOMPARE(List()->count(), 19);
-        QCOMPARE(List()->item(0)->text(), QStringLiteral("*"));
-        QCOMPARE(List()->item(10)->text(), QStringLiteral("             MOV     B,#=28800"));
-        QCOMPARE(List()->item(18)->text(), QStringLiteral("             RET"));
-        Edit()->setText(QStringLiteral("-800"));
-        QTest::mouseClick(CalBtn(), Qt::LeftButton);
-        QCOMPARE(List()->count(), 19);
-        QCOMPARE(List()->item(9)->text(), QStringLiteral("             MOV     A,#-2"));
-        QTest::mouseClick(CalBtn(), Qt::LeftButton);
-        QCOMPARE(List()->count(), 19);
-    }
-
-    void enterPressesTheFocusedButton() {
-        Edit()->setText(QStringLiteral("768"));
-        CalBtn()->setFocus();
-        QTest::keyClick(CalBtn(), Qt::Key_Return);
-        QCOMPARE(List()->count(), 19);
-        // Enter elsewhere than in the field and on a button means nothing.
-        List()->clear();
-        List()->setFocus();
-        QTest::keyClick(List(), Qt::Key_Return);
-        QCOMPARE(List()->count(), 0);
-    }
-
-    void acceleratorsWorkFromTheField() {
-        Edit()->setFocus();
-        QTest::keyClicks(Edit(), QStringLiteral("768"));
-        QTest::keyClick(Edit(), Qt::Key_C, Qt::AltModifier);
-        QTRY_COMPARE(List()->count(), 19);
-        QCOMPARE(Edit()->text(), QStringLiteral("768"));
-    }
-
-    void acceleratorsClickTheButtons() {
-        Edit()->setFocus();
-        QTest::keyClicks(Edit(), QStringLiteral("384"));
-        QTest::keyClick(frm, Qt::Key_C, Qt::AltModifier);
-        QTRY_COMPARE(List()->count(), 19);
-        QCOMPARE(List()->item(9)->text(), QStringLiteral("             MOV     A,#1"));
-        QCOMPARE(Edit()->text(), QStringLiteral("384"));
-    }
-
-    void failedCalculation_data() {
-        QTest::addColumn<bool>("viaEnter");
-        QTest::newRow("calculate button") << false;
-        QTest::newRow("enter in the field") << true;
-    }
-
-    void failedCalculation() {
-        QFETCH(bool, viaEnter);
-        Edit()->setText(QStringLiteral("768"));
-        QTest::mouseClick(CalBtn(), Qt::LeftButton);
-        const QStringList before = ListLines(List());
-        QCOMPARE(before.size(), 19);
-
-        Edit()->clear();
-        Edit()->setFocus();
-        BoxSeen seen;
-        {
-            MessageBoxCloser closer;
-            if (viaEnter) {
-                QTest::keyClick(Edit(), Qt::Key_Return);
-            } else {
-                QTest::mouseClick(CalBtn(), Qt::LeftButton);
-            }
-            seen = closer.Seen();
-        }
-        QVERIFY(seen.seen);
-        QCOMPARE(seen.title, QStringLiteral("Vantorel"));
-        QCOMPARE(seen.text, QStringLiteral("'' is not a valid integer value."));
-        QCOMPARE(seen.icon, QMessageBox::Critical);
-        QCOMPARE(seen.buttonCount, 1);
-        QVERIFY(seen.okButton);
-
-        // The window is still fully usable and shows what it showed before.
-        QCOMPARE(ListLines(List()), before);
-        QVERIFY(Edit()->text().isEmpty());
-        QVERIFY(!CalBtn()->isDown());
-        Edit()->setText(QStringLiteral("384"));
-        QTest::mouseClick(CalBtn(), Qt::LeftButton);
-        QCOMPARE(List()->item(9)->text(), QStringLiteral("             MOV     A,#1"));
     }
 
     void pastedTextIsJudgedByTheConversion() {

@@ -199,54 +199,9 @@ TEST_F(WindowTest, EnterAndCalculateShowTheGoldenListing) {
     EXPECT_EQ(ListLines(frm_->Serinit_ASM_LST).size(), 19u);
 }
 
-TEST_F(WindowTest, FailedCalculationShowsTheErrorBoxAndKeepsTheList) {
-    Type(L"768");
-    Click(frm_->CalBtn);
-    const auto before = ListLines(frm_->Serinit_ASM_LST);
-    ASSERT_EQ(before.size(), 19u);
-
-    struct Case {
-        std::wstring field;
-        bool byEnter;
-        std::wstring message;
-    };
-    const Case cases[] = {
-        {L"", true, L"'' is not a valid integer value."},
-        {L"", false, L"'' is not a valid integer value."},
-        {L"  -$10", false, L"'  -$10' is not a valid integer value."},
-        {L"12ab", true, L"'12ab' is not a valid integer value."},
-        {L"\x0e01", false, L"'\x0e01' is not a valid integer value."},
-    };
-    for (const Case& c : cases) {
-        Paste(c.field);
-        BoxCloser closer;
-        if (c.byEnter) {
-            Press(frm_->Crystal_Edit, WM_KEYDOWN, VK_RETURN);
-        } else {
-            Click(frm_->CalBtn);
-        }
-        EXPECT_EQ(closer.Seen().count, 1);
-        EXPECT_EQ(closer.Seen().caption, L"Vantorel");
-        EXPECT_EQ(closer.Seen().text, c.message);
-        EXPECT_TRUE(closer.Seen().hasErrorIcon);
-        EXPECT_EQ(closer.Seen().buttons, 1);
-        EXPECT_TRUE(closer.Seen().okButton);
-        EXPECT_EQ(ListLines(frm_->Serinit_ASM_LST), before);
-        EXPECT_EQ(Text(frm_->Crystal_Edit), c.field); // the field keeps its text
-        EXPECT_NE(frm_->Handle(), nullptr);
-    }
-}
-
-TEST_F(WindowTest, EnterPressesOnlyTheFocusedButtonAndEscapeDoesNothing) {
-    Type(L"768");
-    EXPECT_EQ(Press(frm_->CalBtn, WM_KEYDOWN, VK_RETURN), -1);
-    EXPECT_EQ(ListLines(frm_->Serinit_ASM_LST).size(), 19u);
-
-    ::SendMessageW(frm_->Serinit_ASM_LST, LB_RESETCONTENT, 0, 0);
-    EXPECT_EQ(Press(frm_->Serinit_ASM_LST, WM_KEYDOWN, VK_RETURN), -1);
-    EXPECT_EQ(Press(frm_->Crystal_Edit, WM_KEYDOWN, VK_ESCAPE), -1);
-    EXPECT_EQ(ListLines(frm_->Serinit_ASM_LST).size(), 0u); // no default button
-
+// Enter on Exit, its accelerator and closing the window each end the loop
+// with exit code 0.
+TEST_F(WindowTest, ExitEndsTheLoopWithExitCodeZero) {
     EXPECT_EQ(Press(frm_->ExitBtn, WM_KEYDOWN, VK_RETURN), 0);
 }
 
@@ -265,21 +220,53 @@ class SharedBehaviour : public WindowTest,
 TEST_P(SharedBehaviour, AsTheTableSays) {
     using vantorel::window_cases::Finish;
     const auto& c = GetParam();
+    if (!c.before.empty()) {
+        Paste(Widen(c.before));
+        Click(frm_->CalBtn);
+        ASSERT_EQ(ListLines(frm_->Serinit_ASM_LST).size(), 19U);
+    }
     Paste(Widen(c.pasted));
     BoxSeen seen;
     {
         BoxCloser closer;
         Type(Widen(c.typed));
-        if (c.finish == Finish::kCalBtn) {
+        int quit = -1;
+        switch (c.finish) {
+        case Finish::kNothing:
+            break;
+        case Finish::kCalBtn:
             Click(frm_->CalBtn);
-        } else if (c.finish == Finish::kAltC) {
-            EXPECT_EQ(Press(frm_->Crystal_Edit, WM_SYSCHAR, L'c'), -1);
+            break;
+        case Finish::kAltC:
+            quit = Press(frm_->Crystal_Edit, WM_SYSCHAR, L'c');
+            EXPECT_EQ(::GetFocus(), frm_->Crystal_Edit);
+            break;
+        case Finish::kAltCOnList:
+            quit = Press(frm_->Serinit_ASM_LST, WM_SYSCHAR, L'c');
+            break;
+        case Finish::kEnterOnCalBtn:
+            quit = Press(frm_->CalBtn, WM_KEYDOWN, VK_RETURN);
+            break;
+        case Finish::kEnterOnList:
+            quit = Press(frm_->Serinit_ASM_LST, WM_KEYDOWN, VK_RETURN);
+            break;
+        case Finish::kEscape:
+            quit = Press(frm_->Crystal_Edit, WM_KEYDOWN, VK_ESCAPE);
+            break;
         }
+        EXPECT_EQ(quit, -1);
         seen = closer.Seen();
     }
     EXPECT_EQ(Text(frm_->Crystal_Edit), Widen(c.field));
     EXPECT_EQ(seen.count, c.error.empty() ? 0 : 1);
     EXPECT_EQ(seen.text, Widen(c.error));
+    if (seen.count > 0) {
+        EXPECT_EQ(seen.caption, Widen(wr::kTitle));
+        EXPECT_TRUE(seen.hasErrorIcon);
+        EXPECT_EQ(seen.buttons, 1);
+        EXPECT_TRUE(seen.okButton);
+    }
+    EXPECT_NE(frm_->Handle(), nullptr);
     const std::vector<std::wstring> lines = ListLines(frm_->Serinit_ASM_LST);
     if (c.constant.empty()) {
         EXPECT_TRUE(lines.empty());
@@ -301,19 +288,9 @@ INSTANTIATE_TEST_SUITE_P(WindowCases, SharedBehaviour,
                              return name;
                          });
 
-TEST_F(WindowTest, AcceleratorsCalculateAndExit) {
+TEST_F(WindowTest, ExitsAcceleratorEndsTheLoopWithExitCodeZero) {
     Type(L"384");
-    EXPECT_EQ(Press(frm_->Crystal_Edit, WM_SYSCHAR, L'c'), -1);
-    const auto lines = ListLines(frm_->Serinit_ASM_LST);
-    ASSERT_EQ(lines.size(), 19u);
-    EXPECT_EQ(lines[9], L"             MOV     A,#1");
-    EXPECT_EQ(Text(frm_->Crystal_Edit), L"384");
-    // Alt+C leaves the focus in the field: typing goes on there.
-    EXPECT_EQ(::GetFocus(), frm_->Crystal_Edit);
-    Press(::GetFocus(), WM_CHAR, L'0');
-    EXPECT_EQ(Text(frm_->Crystal_Edit), L"3840");
-
-    EXPECT_EQ(Press(frm_->Crystal_Edit, WM_SYSCHAR, L'x'), 0); // quit, exit code 0
+    EXPECT_EQ(Press(frm_->Crystal_Edit, WM_SYSCHAR, L'x'), 0);
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheLoopWithExitCodeZero) {
@@ -340,6 +317,10 @@ TEST_F(WindowTest, LayoutAtTheDesignsDotsPerInchAndAbove) {
     const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
     EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
     EXPECT_NE(style & WS_SYSMENU, 0);
+    RECT frame{};
+    ::GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.left, wr::kDesignLeft); // the frame's corner, as designed
+    EXPECT_EQ(frame.top, wr::kDesignTop);
     // The window applies the design table: title, captions, limits.
     EXPECT_EQ(Text(window), Widen(wr::kTitle));
     const HWND fields[] = {frm_->Label1, frm_->Crystal_Edit, frm_->CalBtn, frm_->Serinit_ASM_LST,
