@@ -106,9 +106,9 @@ private:
             return SetOutput(spelling, attached ? attached : SeparateValue());
         case ValueForm::kOptionalEquals:
         case ValueForm::kRequiredEquals:
-            return SetList(option, spelling, attached);
+            break;
         }
-        return true;
+        return SetList(option, spelling, attached);
     }
 
     bool SetFlag(OptionId id) {

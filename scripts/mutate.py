@@ -248,7 +248,8 @@ def mutants_of(path: str) -> list[Mutant]:
     for m in re.finditer(r"\breturn\b", mask):
         end = statement_end(mask, m.end())
         value = mask[m.end():end].strip() if end > 0 else ""
-        if value and value not in ("{}", "true", "false"):
+        # `return std::nullopt;` and `return {};` are one program.
+        if value and value not in ("{}", "true", "false", "std::nullopt"):
             found.append((m.end(), end, " {}", "return value -> 'return {}'"))
     previous = ";"
     for number, masked_line in enumerate(mask.split("\n"), start=1):

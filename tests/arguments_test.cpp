@@ -126,6 +126,11 @@ TEST(ParseArguments, UsageErrors) {
         {{"--strict"}, "CRYSTAL is missing: give the crystal frequency in Hz"},
         {{"1", "2"}, "one CRYSTAL expected, but got '1' and '2'"},
         {{"1", "2", "-800"}, "one CRYSTAL expected, but got '1', '2' and '-800'"},
+        // Only a word of two characters or more that starts with "-", and
+        // comes before "--", may be an option someone mistyped.
+        {{"-", "5"}, "one CRYSTAL expected, but got '-' and '5'"},
+        {{"ab", "cd"}, "one CRYSTAL expected, but got 'ab' and 'cd'"},
+        {{"--", "-x", "5"}, "one CRYSTAL expected, but got '-x' and '5'"},
         {{"--bogus", "1"}, "unknown option '--bogus'"},
         {{"--bogus", "-V"}, "unknown option '--bogus'"},
         {{"--out=x.asm", "1"}, "unknown option '--out=x.asm'"},
@@ -167,6 +172,7 @@ TEST(ParseArguments, UsageErrors) {
          "--crystals-for takes no CRYSTAL, but got '11059200'"},
         {{"--crystals-for=9600", "-q"}, "unknown option '-q'"},
         {{"--crystals-for=9600", "-800"}, "--crystals-for takes no CRYSTAL, but got '-800'"},
+        {{"--crystals-for=9600", "--", "-q"}, "--crystals-for takes no CRYSTAL, but got '-q'"},
         {{"--baud", "--crystals-for=9600", "1"}, "--baud and --crystals-for cannot be combined"},
         {{"--crystals-for=9600", "--crystals-for=300"}, "--crystals-for may be given only once"},
     };

@@ -716,7 +716,9 @@ class SelfContained(unittest.TestCase):
             "return performance.getEntriesByType('resource').length"), 0)
 
     def test_one_file_of_at_most_300_kb(self):
-        self.assertLessEqual(PAGE.stat().st_size, 300 * 1024)
+        if not os.environ.get("VANTOREL_PAGE_INSTRUMENTED"):
+            # A page whose scripts carry every mutant at once is larger.
+            self.assertLessEqual(PAGE.stat().st_size, 300 * 1024)
         html = PAGE.read_text()
         for reference in ("src=\"http", "href=\"http", "@import", "url(http", "<link"):
             self.assertNotIn(reference, html)
