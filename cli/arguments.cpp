@@ -210,7 +210,9 @@ private:
         return true;
     }
 
-    bool TakeCrystal() {
+    // The crystal from the words that are no option, or error_ when they
+    // cannot be one.
+    void TakeCrystal() {
         const auto unknown = std::ranges::find_if(positionals_, [](const Positional& p) {
             return p.may_be_option && !TryParseCrystalText(p.word);
         });
@@ -220,25 +222,20 @@ private:
         }
         if (args_.action == Action::kFindCrystals) {
             if (unknown != positionals_.end()) {
-                return Fail("unknown option " + Quoted(unknown->word));
+                Fail("unknown option " + Quoted(unknown->word));
+            } else if (!words.empty()) {
+                Fail("--crystals-for takes no CRYSTAL, but got " + QuotedList(words));
             }
-            if (!words.empty()) {
-                return Fail("--crystals-for takes no CRYSTAL, but got " + QuotedList(words));
-            }
-            return true;
+        } else if (words.empty()) {
+            Fail("CRYSTAL is missing: give the crystal frequency in Hz");
+        } else if (unknown != positionals_.end() && words.size() > 1) {
+            Fail("unknown option " + Quoted(unknown->word));
+        } else if (words.size() > 1) {
+            Fail("one CRYSTAL expected, but got " + QuotedList(words));
+        } else {
+            args_.crystal_text = std::move(words.front());
+            args_.crystal = TryParseCrystalText(args_.crystal_text);
         }
-        if (words.empty()) {
-            return Fail("CRYSTAL is missing: give the crystal frequency in Hz");
-        }
-        if (words.size() > 1) {
-            if (unknown != positionals_.end()) {
-                return Fail("unknown option " + Quoted(unknown->word));
-            }
-            return Fail("one CRYSTAL expected, but got " + QuotedList(words));
-        }
-        args_.crystal_text = std::move(words.front());
-        args_.crystal = TryParseCrystalText(args_.crystal_text);
-        return true;
     }
 
     std::span<const std::string> words_;

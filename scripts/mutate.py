@@ -248,8 +248,9 @@ def mutants_of(path: str) -> list[Mutant]:
     for m in re.finditer(r"\breturn\b", mask):
         end = statement_end(mask, m.end())
         value = mask[m.end():end].strip() if end > 0 else ""
-        # `return std::nullopt;` and `return {};` are one program.
-        if value and value not in ("{}", "true", "false", "std::nullopt"):
+        # `return std::nullopt;` or `return nullptr;` and `return {};` are
+        # one program.
+        if value and value not in ("{}", "true", "false", "std::nullopt", "nullptr"):
             found.append((m.end(), end, " {}", "return value -> 'return {}'"))
     previous = ";"
     for number, masked_line in enumerate(mask.split("\n"), start=1):
