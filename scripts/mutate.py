@@ -49,7 +49,7 @@ SOURCE_SUFFIXES = (".cpp", ".h")
 # selection to run), cheapest first, so that a mutant the first stage kills
 # costs one small link. "-L name" selects a GoogleTest program's discovered
 # tests by the label the build gives them; "-R regex" selects tests by name.
-CLI_DOCS = "-R ^cli_manual_matches_help$|^cli_bash_completion$|^cli_readme_tables$"
+CLI_DOCS = "-R ^cli_manual_matches_help$|^cli_bash_completion$|^cli_doc_tables$"
 WINDOW_STAGES = [(["main_window_test"], "-R ^main_window_test$"),
                  (["vantorel"], "-R ^window_process_test$")]
 COVERAGE: dict[str, list[tuple[list[str], str]]] = {

@@ -83,7 +83,8 @@ class CliDocHoldsTheTables(unittest.TestCase):
 class DocsShowWhatTheProgramPrints(unittest.TestCase):
     def test_every_shown_run_is_the_programs_output(self):
         # A block that starts with "$ vantorel-cli ARGS" shows what that
-        # prints; a line "..." stands for lines left out.
+        # prints; a line "..." stands for lines left out, and a block
+        # without one shows all of it.
         runs = 0
         source = os.environ["SOURCE_DIR"]
         docs = os.path.join(source, "docs")
@@ -98,6 +99,8 @@ class DocsShowWhatTheProgramPrints(unittest.TestCase):
                 with self.subTest(path=os.path.basename(path), command=command):
                     printed = subprocess.run([CLI, *command.split()[1:]], capture_output=True,
                                              text=True, check=True).stdout.splitlines()
+                    if "..." not in (line.strip() for line in shown.splitlines()):
+                        self.assertEqual(printed, shown.splitlines())
                     at = 0
                     for line in shown.splitlines():
                         if line.strip() == "...":

@@ -830,6 +830,18 @@ class WithoutWebAssembly(unittest.TestCase):
                                    {"identifier": script["identifier"]})
 
 
+class WithoutBase64Arrays(unittest.TestCase):
+    def test_a_browser_without_uint8array_from_base64_decodes_the_module_itself(self):
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": "delete Uint8Array.fromBase64"})
+        try:
+            open_page("#crystal=11059200")
+            self.assertEqual(text_of("listing").encode(), GOLDEN.read_bytes())
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": script["identifier"]})
+
+
 class LooksAndAccess(unittest.TestCase):
     def tearDown(self):
         emulate("light", 1280, 800)
