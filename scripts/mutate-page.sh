@@ -4,8 +4,7 @@
 # Each mutant is put into the page scripts/web.sh built, and the page's
 # tests run on it in headless Chromium until one fails. Arguments go to
 # `stryker run`, for example --mutate web/page.js:100-180 for a part.
-# Results stay in build-web/stryker/reports: mutation.json, and an
-# incremental record, so that a later run tries only what changed.
+# Results stay in build-web/stryker/reports/mutation.json.
 # BUILD_DIR (default: build-web) and CLI_BUILD_DIR (default: build-cli) as
 # for scripts/web.sh.
 set -euo pipefail
