@@ -710,11 +710,19 @@ class BaudReport(unittest.TestCase):
                         self.assertIn(f"{r['actual']:.2f} baud", lines[row["speed"]])
 
     def test_constant_beyond_16_bits_warns(self):
-        for crystal, stderr in [("33000000", constant_warning(85937)),
-                                ("-800", crystal_warning(-800) + constant_warning(-2))]:
+        # The report's head names the dividend too, and only then.
+        for crystal, stderr, dividend in [
+                ("33000000", constant_warning(85937), 20401),
+                ("-800", crystal_warning(-800) + constant_warning(-2), 65534),
+                ("11059200", b"", None)]:
             with self.subTest(crystal=crystal):
                 r = run("--baud", "--", crystal)
                 self.assertEqual((r.returncode, r.stderr), (0, stderr))
+                second = r.stdout.split(b"\n")[1]
+                if dividend is None:
+                    self.assertNotIn(b"low 16 bits", second)
+                else:
+                    self.assertEqual(second, b"the routine divides its low 16 bits, %d" % dividend)
                 self.assertEqual({speed: f[-1] for speed, f in report_rows(r.stdout).items()},
                                  {speed: model.speed_figures(int(crystal), speed)["status"]
                                   for speed in report_rows(r.stdout)})
