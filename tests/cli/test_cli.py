@@ -731,6 +731,8 @@ class BaudReport(unittest.TestCase):
         r = run("--baud=9600,19200,300", "--json", "11059200")
         self.assertEqual(r.returncode, 0, r.stderr)
         report = json.loads(r.stdout)
+        # Laid out for a reader, as Python lays it out: two blanks a level.
+        self.assertEqual(r.stdout, json.dumps(report, indent=2).encode() + b"\n")
         self.assertEqual(list(report), ["crystal", "constant", "constant_fits_16_bits", "dividend",
                                         "speeds"])
         self.assertEqual(report["crystal"], 11059200)
@@ -807,6 +809,8 @@ class CrystalFinder(unittest.TestCase):
     def test_json_shape(self):
         found = self.find([2400, 9600])
         self.assertEqual(list(found), ["speeds", "limit_percent", "crystals"])
+        printed = run("--crystals-for=2400,9600", "--json").stdout
+        self.assertEqual(printed, json.dumps(found, indent=2).encode() + b"\n")
         self.assertEqual((found["speeds"], found["limit_percent"]), ([2400, 9600], 2.0))
         for entry in found["crystals"]:
             self.assertEqual(list(entry), ["crystal", "constant", "worst_speed",
