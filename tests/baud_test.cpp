@@ -334,6 +334,9 @@ TEST(ReportText, EveryLineFitsEightyColumns) {
                                             19200, 28800, 38400, 57600, 65535, 12345, 31250};
     check(vantorel::FormatCrystalMatches(many, vantorel::FindCrystals(many)));
     check(vantorel::FormatCrystalMatches({9600}, vantorel::FindCrystals({9600})));
+    // A title whose ninth speed would end in column 81 takes it to the next line.
+    check(vantorel::FormatCrystalMatches(
+        {10000, 10001, 10002, 10003, 10004, 10005, 1000, 1001, 1002, 9600}, {}));
 }
 
 } // namespace
