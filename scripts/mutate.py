@@ -61,6 +61,7 @@ COVERAGE: dict[str, list[tuple[list[str], str]]] = {
     "baud": [(["baud_test"], "-L ^baud_test$"),
              (["arguments_test"], "-L ^arguments_test$"),
              (["vantorel-cli"], "-R ^cli_test$"),
+             (["vantorel-cli-docs"], CLI_DOCS),
              ([], "-R ^sim_serinit_on_8051$")],
     "window_rules": [(["window_rules_test"], "-L ^window_rules_test$")] + WINDOW_STAGES,
     "cli": [(["arguments_test"], "-L ^arguments_test$"),

@@ -334,9 +334,28 @@ TEST(ReportText, EveryLineFitsEightyColumns) {
                                             19200, 28800, 38400, 57600, 65535, 12345, 31250};
     check(vantorel::FormatCrystalMatches(many, vantorel::FindCrystals(many)));
     check(vantorel::FormatCrystalMatches({9600}, vantorel::FindCrystals({9600})));
-    // A title whose ninth speed would end in column 81 takes it to the next line.
-    check(vantorel::FormatCrystalMatches(
-        {10000, 10001, 10002, 10003, 10004, 10005, 1000, 1001, 1002, 9600}, {}));
+}
+
+// The finder's title fills a line up to column 80 and goes on, indented, on
+// the next.
+TEST(ReportText, FinderTitleWrapsAtTheSpeedThatPassesColumnEighty) {
+    struct Case {
+        std::vector<std::int32_t> speeds;
+        std::string title;
+    };
+    const Case cases[] = {
+        {{10000, 10001, 10002, 10003, 10004, 1000, 1001, 1002, 1003, 9600},
+         "standard crystals for 10000, 10001, 10002, 10003, 10004, 1000, 1001, 1002, 1003,\n"
+         "  9600 baud\n"},
+        {{10000, 10001, 10002, 10003, 10004, 10005, 1000, 1001, 1002, 9600},
+         "standard crystals for 10000, 10001, 10002, 10003, 10004, 10005, 1000, 1001,\n"
+         "  1002, 9600 baud\n"},
+        {{9600}, "standard crystals for 9600 baud\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = vantorel::FormatCrystalMatches(c.speeds, {});
+        EXPECT_EQ(text.substr(0, c.title.size()), c.title);
+    }
 }
 
 } // namespace
@@ -383,6 +402,10 @@ TEST(Sentences, WhatTheFrontEndsSay) {
     EXPECT_EQ(vantorel::ConstantSentence(11059200),
               "Crystal 11059200 Hz: constant 28800 (crystal / 384) in lines 10 and 11.");
     EXPECT_EQ(vantorel::ReportCaption(-800), "Crystal -800 Hz, constant -2: the common speeds");
+    EXPECT_EQ(vantorel::ReportCaption(768, {}), "Crystal 768 Hz, constant 2: the common speeds");
+    EXPECT_EQ(vantorel::ReportCaption(768, {31250, 62500, 110}),
+              "Crystal 768 Hz, constant 2: the common speeds and 31250, 62500, 110");
+    EXPECT_EQ(vantorel::ListingLinesText(), "the 19 lines");
     EXPECT_EQ(vantorel::FinderCaption({9600, 19200}),
               "Standard crystals for 9600, 19200 baud, best first");
     EXPECT_EQ(vantorel::FinderCaption({}), "Standard crystals for the speeds you choose");
