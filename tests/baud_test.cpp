@@ -423,23 +423,29 @@ TEST(SampleFrame, WhereAnOffSpeedSamplesTheWrongBit) {
         std::int32_t speed;
         std::vector<int> sampled; // the sender's bit under each sample
         double bit_time;          // the sender's bit in the receiver's bit times
-        std::string sentence_end;
+        std::string sentence_end; // from the bits the samples fall in
     };
+    const std::string own_bits = "start, D0, D1, D2, D3, D4, D5, D6, D7, stop. ";
     const std::vector<Case> cases = {
         // Exact: every sample in its own bit.
-        {11059200, 9600, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 1.0, "Every sample reads its own bit."},
+        {11059200,
+         9600,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+         1.0,
+         own_bits + "Every sample reads its own bit."},
         // 28800 baud sent, 19200 read: each sample is 1.5 sender bits on.
         {11059200,
          19200,
          {0, 2, 3, 5, 6, 8, 9, 11, 12, 14},
          2.0 / 3.0,
+         "start, D1, D2, D4, D5, D7, stop, after the frame, after the frame, after the frame. "
          "9 samples read the wrong bit."},
         // +2.00%, the limit: 9792 baud for 9600, still every sample in its own bit.
         {11280384,
          9600,
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
          50.0 / 51.0,
-         "Every sample reads its own bit."},
+         own_bits + "Every sample reads its own bit."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.crystal) + " at " + std::to_string(c.speed));
@@ -458,4 +464,28 @@ TEST(SampleFrame, WhereAnOffSpeedSamplesTheWrongBit) {
     }
     EXPECT_EQ(vantorel::SampleFrame(vantorel::ComputeBaudReport(0, {9600}).speeds.front()),
               std::nullopt);
+    // One sample alone in the wrong bit, the last.
+    vantorel::FrameSamples late;
+    late.sampled_bits = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10};
+    EXPECT_TRUE(vantorel::FrameSentence(9600, "9500.00", late)
+                    .ends_with("D7, after the frame. 1 sample reads the wrong bit."));
+}
+
+// What the page shows beside the report: each status and the remedy
+// explained, and a remedy's call in short.
+TEST(Sentences, ExplanationsAndShortCalls) {
+    using vantorel::SpeedStatus;
+    for (const SpeedStatus status : {SpeedStatus::kOk, SpeedStatus::kOff, SpeedStatus::kUnreachable,
+                                     SpeedStatus::kUnreliable}) {
+        const std::string word(vantorel::StatusWord(status));
+        const std::string text = vantorel::StatusExplanation(status);
+        EXPECT_TRUE(text.starts_with(word + ": ") && text.size() > word.size() + 20) << text;
+    }
+    EXPECT_EQ(vantorel::StatusExplanation(SpeedStatus::kUnreliable),
+              "unreliable: the crystal is 0 Hz or below, so the timer has no rate.");
+    EXPECT_TRUE(vantorel::RemedyExplanation().starts_with(
+        "remedy: the call of the same routine that gives the speed within 2.00% "));
+    EXPECT_EQ(vantorel::RemedyShortCall(*vantorel::FindRemedy(11059200, 19200)),
+              "serinit(9600), SMOD set");
+    EXPECT_EQ(vantorel::RemedyShortCall(*vantorel::FindRemedy(5000000, 1200)), "serinit(1183)");
 }
