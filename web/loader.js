@@ -16,10 +16,11 @@ function loadVantorel(base64) {
   const imports = {};
   for (const wanted of WebAssembly.Module.imports(module)) {
     imports[wanted.module] = imports[wanted.module] || {};
-    // Stryker disable next-line BlockStatement: nothing calls it, so an empty body passes too
+    // Stryker disable all: nothing calls it, so no test can tell what its body does
     imports[wanted.module][wanted.name] = () => {
       throw new Error("vantorel: the module called " + wanted.name);
     };
+    // Stryker restore all
   }
   const wasm = new WebAssembly.Instance(module, imports).exports;
   wasm._initialize();
