@@ -823,6 +823,19 @@ class CrystalFinder(unittest.TestCase):
                        for c in self.find(speeds)["crystals"]]
                 self.assertEqual(got, model.find_crystals(speeds))
 
+    def test_every_standard_crystal_serves_the_speed_of_its_constant(self):
+        # Divisor 1 gives each crystal's own constant as a speed, within
+        # 1/K: there every standard crystal is found, as the catalogue has it.
+        speeds = [model.constant(crystal) for crystal in model.STANDARD_CRYSTALS]
+        results = run_all([(f"--crystals-for={speed}", "--json") for speed in speeds])
+        for crystal, speed, r in zip(model.STANDARD_CRYSTALS, speeds, results):
+            with self.subTest(crystal=crystal, speed=speed):
+                self.assertEqual(r.returncode, 0, r.stderr)
+                found = [(c["crystal"], c["constant"], c["worst_speed"], c["worst_error_percent"])
+                         for c in json.loads(r.stdout)["crystals"]]
+                self.assertEqual(found, model.find_crystals([speed]))
+                self.assertIn(crystal, [c[0] for c in found])
+
     def test_agrees_with_the_baud_report(self):
         for speeds in SPEED_LISTS:
             for found in self.find(speeds)["crystals"]:
