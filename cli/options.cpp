@@ -117,6 +117,8 @@ constexpr std::array<ExitStatusSpec, 5> kExitStatuses = {{
      ""},
 }};
 
+// What vantorel-cli warns about on standard error, one phrase each, in the
+// order it warns.
 constexpr std::array<std::string_view, 3> kWarningSummaries = {
     "the crystal is 0 or negative",
     "the constant {constant} does not fit the routine's 16 bits (the routine then divides "
@@ -205,10 +207,6 @@ std::span<const std::span<const UsageElement>> UsageForms() {
 
 std::span<const ExitStatusSpec> ExitStatuses() {
     return kExitStatuses;
-}
-
-std::span<const std::string_view> WarningSummaries() {
-    return kWarningSummaries;
 }
 
 std::span<const ExampleSpec> Examples() {

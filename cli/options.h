@@ -81,10 +81,6 @@ struct ExitStatusSpec {
 // Every exit status, ascending.
 std::span<const ExitStatusSpec> ExitStatuses();
 
-// What vantorel-cli warns about on standard error, one phrase each, in the
-// order it warns.
-std::span<const std::string_view> WarningSummaries();
-
 // One example of running vantorel-cli.
 struct ExampleSpec {
     // The command line; several lines (a Makefile rule) only when `comment`

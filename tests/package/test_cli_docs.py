@@ -76,8 +76,9 @@ class CliDocHoldsTheTables(unittest.TestCase):
         with open(os.environ["CLI_DOC"], encoding="utf-8") as f:
             readme = f.read()
         self.assertEqual(len(blocks), 2)
+        paragraphs = [p.strip("\n") for p in readme.split("\n\n")]
         for block in blocks:
-            self.assertIn(block.strip("\n") + "\n", readme)
+            self.assertIn(block.strip("\n"), paragraphs)
 
 
 class DocsShowWhatTheProgramPrints(unittest.TestCase):
