@@ -669,9 +669,24 @@ class Address(unittest.TestCase):
         self.assertEqual(text_of("listing"), cli_listing("$E1000"))
 
     def test_a_broken_address_opens_an_empty_page(self):
-        open_page("#crystal=%E0%A4&speeds=&junk")
-        self.assertEqual(by_id("crystal").get_attribute("value"), "")
-        self.assertIn("Type your board's crystal frequency", text_of("crystal-status"))
+        # A part without "=" is no setting, whatever its name looks like.
+        for broken in ("#crystal=%E0%A4&speeds=&junk", "#crystal5&speeds"):
+            with self.subTest(address=broken):
+                open_page(broken)
+                self.assertEqual(by_id("crystal").get_attribute("value"), "")
+                self.assertIn("Type your board's crystal frequency", text_of("crystal-status"))
+
+    def test_a_crystal_alone_leaves_the_speeds_as_they_start(self):
+        open_page("#crystal=11059200")
+        self.assertEqual(by_id("crystal").get_attribute("value"), "11059200")
+        self.assertEqual(self.checked_speeds(), [9600])
+        self.assertEqual(by_id("other-speeds").get_attribute("value"), "")
+
+    def test_an_emptied_field_is_written_too(self):
+        open_page("#crystal=768&speeds=9600")
+        retype("crystal", "")
+        written = address("#crystal=&")
+        self.assertTrue(written.endswith("#crystal=&speeds=9600"), written)
 
     def test_an_address_changed_on_the_open_page_is_followed(self):
         open_page("#crystal=11059200&speeds=9600")
@@ -767,6 +782,14 @@ class LinksThePageCannotTakeWhole(unittest.TestCase):
         self.assertNotIn("#", driver.current_url)
         by_id("crystal").send_keys("768")
         address("crystal=768&speeds=9600")
+        # Class names only where the page gives one.
+        self.assertEqual(driver.execute_script(
+            "return document.querySelectorAll('[class~=undefined]').length"), 0)
+        # Speeds that only run together like the first choice are a choice.
+        open_page()
+        driver.find_element(By.CSS_SELECTOR, '#speed-toggles input[value="9600"]').click()
+        by_id("other-speeds").send_keys("9 600")
+        address("#crystal=&speeds=9,600")
 
 
 class Print(unittest.TestCase):
