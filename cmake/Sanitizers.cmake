@@ -15,6 +15,5 @@ if(VANTOREL_BUILD_FUZZERS)
     if(NOT VANTOREL_SANITIZERS)
         message(FATAL_ERROR "VANTOREL_BUILD_FUZZERS needs VANTOREL_SANITIZERS (the fuzz preset sets them)")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link
-        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage_ignorelist.txt)
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
