@@ -65,7 +65,7 @@ var Vantorel = (function () {
     words.push(...lib.speedWords($("other-speeds").value));
     // The bare page keeps its bare address until something is chosen.
     if (location.hash === "" && $("crystal").value === "" &&
-        words.join(",") === lib.finderSpeeds.join(",")) {
+        String(words) === String(lib.finderSpeeds)) {
       return;
     }
     const hash = "#crystal=" + addressText($("crystal").value) +
