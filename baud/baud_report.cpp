@@ -60,6 +60,25 @@ Fraction CallError(std::int32_t crystal, std::int32_t speed, int counts, bool sm
     return Fraction{crystal - clock * speed, clock * speed};
 }
 
+// The counts per bit clock whose rate is within kOkLimitPercent of the
+// speed, exactly: crystal / (clock x speed) from 1 - limit to 1 + limit,
+// so counts from crystal / ((1 + limit) x clock(1) x speed), rounded up, to
+// crystal / ((1 - limit) x clock(1) x speed), rounded down. For a positive
+// crystal the first is at least 1; the window is empty (first above last)
+// when no count is ok.
+struct CountWindow {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+};
+
+CountWindow OkCounts(std::int32_t crystal, std::int32_t speed, bool smod) {
+    const std::int64_t scaled = std::int64_t{100} * crystal;
+    const std::int64_t rate = SerialClock(1, smod) * speed;
+    const std::int64_t fast = (100 + kOkLimitPercent) * rate;
+    const std::int64_t slow = (100 - kOkLimitPercent) * rate;
+    return CountWindow{(scaled + fast - 1) / fast, scaled / slow};
+}
+
 // serinit(argument) with this crystal and dividend, SMOD set after it
 // returns or not, judged against `speed`.
 SpeedFigures CallFigures(std::int32_t crystal, std::int32_t dividend, std::int32_t speed,
@@ -230,24 +249,22 @@ std::optional<SpeedFigures> FindRemedy(std::int32_t crystal, std::int32_t speed)
         return std::nullopt;
     }
     std::optional<SpeedFigures> best;
-    for (std::int32_t divisor = 1; divisor <= 256 && divisor <= dividend; ++divisor) {
-        // The arguments whose quotient truncates to this divisor; the one
-        // nearest the speed stands for them all.
-        const std::int32_t lowest = dividend / (divisor + 1) + 1;
-        const std::int32_t highest = dividend / divisor;
-        if (lowest > highest) {
-            continue;
-        }
-        const std::int32_t argument = std::clamp(speed, lowest, highest);
-        for (const bool smod : {false, true}) {
-            // Judged first on the error alone (a divisor of 1 to 256 is
-            // its own count), which costs far less than the call's
-            // figures: most divisors are far from the speed.
-            if (!WithinLimit(CallError(crystal, speed, divisor, smod))) {
+    for (const bool smod : {false, true}) {
+        // A divisor of 1 to 256 is its own count, so only the few divisors
+        // in the counts' window can be ok; the arguments whose quotient
+        // truncates to one of them all give its figures, and the one
+        // nearest the speed stands for them.
+        const CountWindow window = OkCounts(crystal, speed, smod);
+        const std::int64_t last = std::min<std::int64_t>({window.last, 256, dividend});
+        for (std::int64_t divisor = window.first; divisor <= last; ++divisor) {
+            const auto lowest = static_cast<std::int32_t>(dividend / (divisor + 1) + 1);
+            const auto highest = static_cast<std::int32_t>(dividend / divisor);
+            if (lowest > highest) {
                 continue;
             }
-            const SpeedFigures call = CallFigures(crystal, dividend, speed, argument, smod);
-            if (call.status == SpeedStatus::kOk && (!best || BetterRemedy(call, *best))) {
+            const SpeedFigures call =
+                CallFigures(crystal, dividend, speed, std::clamp(speed, lowest, highest), smod);
+            if (!best || BetterRemedy(call, *best)) {
                 best = call;
             }
         }

@@ -1,25 +1,21 @@
-// Properties of the baud report for any crystal and any list of speeds:
-// every figure agrees with the 16-bit division the routine does and with its
-// status, every remedy is an ok call that beats the plain one, the text
-// table and the JSON say the same, and nothing loops (libFuzzer's -timeout
-// catches that). The input is a crystal (4 bytes, little-endian) followed by
-// speeds (2 bytes each; 0 is skipped, as no speed is 0). The crystal finder,
-// which reports on every standard crystal and so costs far more per input,
-// has a target of its own (finder_fuzzer.cpp).
+// Properties of the baud report's figures for any crystal and any list of
+// speeds: every figure agrees with the 16-bit division the routine does and
+// with its status, every remedy is an ok call that beats the plain one, and
+// nothing loops (libFuzzer's -timeout catches that). The input is a crystal
+// (4 bytes, little-endian) followed by speeds (2 bytes each; 0 is skipped,
+// as no speed is 0). The text and JSON made from a report have a target of
+// their own (report_text_fuzzer.cpp), as formatting and parsing them costs
+// far more than the figures; so has the crystal finder (finder_fuzzer.cpp),
+// which reports on every standard crystal.
 #include "baud_report.h"
 #include "check.h"
-#include "report_text.h"
+#include "report_input.h"
 #include "serinit_listing.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -122,97 +118,16 @@ void CheckFigures(const vantorel::BaudReport& report) {
     }
 }
 
-// The text table's rows, split at blanks, as the JSON's would read.
-void CheckTextAndJson(const vantorel::BaudReport& report) {
-    const nlohmann::json json = nlohmann::json::parse(vantorel::FormatBaudReportJson(report));
-    Check(json["crystal"] == report.crystal && json["constant"] == report.constant &&
-              json["dividend"] == report.dividend &&
-              json["constant_fits_16_bits"] == report.constant_fits_16_bits,
-          "the JSON's head");
-    std::istringstream text(vantorel::FormatBaudReport(report));
-    std::string line;
-    while (std::getline(text, line) && line.find("status") == std::string::npos) {
-    }
-    Check(json["speeds"].size() == report.speeds.size(), "the JSON's row count");
-    for (const nlohmann::json& row : json["speeds"]) {
-        Check(static_cast<bool>(std::getline(text, line)), "a text row missing");
-        std::istringstream cells(line);
-        std::string speed, divisor, th1, held, actual, error, status;
-        cells >> speed >> divisor >> th1 >> held >> actual >> error >> status;
-        Check(speed == std::to_string(row["speed"].get<std::int32_t>()), "speed");
-        Check(divisor == std::to_string(row["divisor"].get<std::int64_t>()), "divisor");
-        Check(std::stoi(th1, nullptr, 16) == row["th1"].get<int>(), "TH1");
-        Check(held == "(" + std::to_string(-row["divisor"].get<std::int64_t>()) + ")",
-              "the divisor TH1 holds");
-        Check(status == row["status"].get<std::string>(), "status");
-        Check((actual == "-") == row["actual"].is_null(), "actual shown without JSON's");
-        Check((error == "-") == row["error_percent"].is_null(), "error shown without JSON's");
-        if (error != "-") {
-            Check(std::strtod(error.c_str(), nullptr) == row["error_percent"].get<double>(),
-                  "the error in text and JSON");
-        }
-    }
-    // Then a remedy line for every row that is off or unreachable, in
-    // order, which names the JSON's call.
-    std::vector<std::string> remedies;
-    if (std::getline(text, line)) {
-        Check(line.empty(), "no blank line after the table");
-        Check(std::getline(text, line) && line.find("the call of serinit") != std::string::npos,
-              "the remedies' heading");
-        while (std::getline(text, line)) {
-            remedies.push_back(line);
-        }
-    }
-    // A speed no call serves adds a last line that points to the finder.
-    const bool pointer = !remedies.empty() && remedies.back().starts_with("where none is");
-    if (pointer) {
-        remedies.pop_back();
-    }
-    bool none = false;
-    std::size_t next = 0;
-    for (const nlohmann::json& row : json["speeds"]) {
-        const std::string status = row["status"].get<std::string>();
-        if (status != "off" && status != "unreachable") {
-            Check(row["remedy"].is_null(), "a remedy in the JSON for a row that needs none");
-            continue;
-        }
-        Check(next < remedies.size(), "a remedy line missing");
-        const std::string& remedy = remedies[next++];
-        Check(remedy.size() <= 80, "a remedy line wider than 80 columns");
-        const std::string speed = std::to_string(row["speed"].get<std::int32_t>()) + ": ";
-        Check(remedy.find(speed) != std::string::npos, "a remedy line for another speed");
-        if (row["remedy"].is_null()) {
-            Check(remedy.find("no call of serinit") != std::string::npos, "a remedy where none");
-            none = true;
-        } else {
-            const std::string call =
-                "serinit(" + std::to_string(row["remedy"]["argument"].get<std::int32_t>()) + ")";
-            Check(remedy.find(call) != std::string::npos, "the remedy's call in text and JSON");
-            Check((remedy.find("SMOD set") != std::string::npos) ==
-                      row["remedy"]["smod"].get<bool>(),
-                  "the remedy's SMOD in text and JSON");
-        }
-    }
-    Check(next == remedies.size(), "a remedy line too many");
-    Check(pointer == none, "the finder's pointer without a speed that needs it, or the reverse");
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 4) {
+    const std::optional<vantorel::fuzz::ReportInput> input =
+        vantorel::fuzz::ReportInputFrom(data, size);
+    if (!input) {
         return 0;
     }
-    const std::uint32_t bits = std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
-                               std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24;
-    const auto crystal = static_cast<std::int32_t>(bits);
-    std::vector<std::int32_t> speeds = vantorel::fuzz::SpeedsFrom(data, size, 4);
-    if (speeds.empty()) {
-        speeds = vantorel::DefaultSpeeds();
-    }
-    const vantorel::BaudReport report = vantorel::ComputeBaudReport(crystal, speeds);
-    Check(report.constant == vantorel::CrystalConstant(crystal), "the constant");
+    const vantorel::BaudReport report = vantorel::ComputeBaudReport(input->crystal, input->speeds);
+    Check(report.constant == vantorel::CrystalConstant(input->crystal), "the constant");
     CheckFigures(report);
-    CheckTextAndJson(report);
     return 0;
 }

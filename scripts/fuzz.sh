@@ -10,7 +10,7 @@ bash scripts/install-deps.sh
 build_dir=${BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 cmake --preset fuzz -B "$build_dir"
-cmake --build "$build_dir" --target serinit_fuzzer arguments_fuzzer report_fuzzer finder_fuzzer
+cmake --build "$build_dir" --target serinit_fuzzer arguments_fuzzer report_fuzzer report_text_fuzzer finder_fuzzer
 
 # New inputs go to a scratch corpus; the committed seeds stay as they are.
 mkdir -p "$build_dir/artifacts"
@@ -26,4 +26,5 @@ fuzz serinit_fuzzer fuzz/serinit.dict fuzz/corpus 64
 fuzz arguments_fuzzer fuzz/arguments.dict fuzz/arguments_corpus 256
 # A report takes microseconds: one that takes seconds is a loop.
 fuzz report_fuzzer "" fuzz/report_corpus 132 -timeout=10
+fuzz report_text_fuzzer "" fuzz/report_corpus 132 -timeout=10
 fuzz finder_fuzzer "" fuzz/finder_corpus 128 -timeout=10

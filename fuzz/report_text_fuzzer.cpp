@@ -1,0 +1,108 @@
+// The baud report's text table and its JSON say the same for any crystal
+// and any list of speeds: the same rows and figures, and a remedy line for
+// every row that wants one, naming the JSON's call. The input is the report
+// fuzzer's (report_fuzzer.cpp), which checks the figures themselves.
+#include "baud_report.h"
+#include "check.h"
+#include "report_input.h"
+#include "report_text.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vantorel::fuzz::Check;
+
+// The text table's rows, split at blanks, as the JSON's would read.
+void CheckTextAndJson(const vantorel::BaudReport& report) {
+    const nlohmann::json json = nlohmann::json::parse(vantorel::FormatBaudReportJson(report));
+    Check(json["crystal"] == report.crystal && json["constant"] == report.constant &&
+              json["dividend"] == report.dividend &&
+              json["constant_fits_16_bits"] == report.constant_fits_16_bits,
+          "the JSON's head");
+    std::istringstream text(vantorel::FormatBaudReport(report));
+    std::string line;
+    while (std::getline(text, line) && line.find("status") == std::string::npos) {
+    }
+    Check(json["speeds"].size() == report.speeds.size(), "the JSON's row count");
+    for (const nlohmann::json& row : json["speeds"]) {
+        Check(static_cast<bool>(std::getline(text, line)), "a text row missing");
+        std::istringstream cells(line);
+        std::string speed, divisor, th1, held, actual, error, status;
+        cells >> speed >> divisor >> th1 >> held >> actual >> error >> status;
+        Check(speed == std::to_string(row["speed"].get<std::int32_t>()), "speed");
+        Check(divisor == std::to_string(row["divisor"].get<std::int64_t>()), "divisor");
+        Check(std::stoi(th1, nullptr, 16) == row["th1"].get<int>(), "TH1");
+        Check(held == "(" + std::to_string(-row["divisor"].get<std::int64_t>()) + ")",
+              "the divisor TH1 holds");
+        Check(status == row["status"].get<std::string>(), "status");
+        Check((actual == "-") == row["actual"].is_null(), "actual shown without JSON's");
+        Check((error == "-") == row["error_percent"].is_null(), "error shown without JSON's");
+        if (error != "-") {
+            Check(std::strtod(error.c_str(), nullptr) == row["error_percent"].get<double>(),
+                  "the error in text and JSON");
+        }
+    }
+    // Then a remedy line for every row that is off or unreachable, in
+    // order, which names the JSON's call.
+    std::vector<std::string> remedies;
+    if (std::getline(text, line)) {
+        Check(line.empty(), "no blank line after the table");
+        Check(std::getline(text, line) && line.find("the call of serinit") != std::string::npos,
+              "the remedies' heading");
+        while (std::getline(text, line)) {
+            remedies.push_back(line);
+        }
+    }
+    // A speed no call serves adds a last line that points to the finder.
+    const bool pointer = !remedies.empty() && remedies.back().starts_with("where none is");
+    if (pointer) {
+        remedies.pop_back();
+    }
+    bool none = false;
+    std::size_t next = 0;
+    for (const nlohmann::json& row : json["speeds"]) {
+        const std::string status = row["status"].get<std::string>();
+        if (status != "off" && status != "unreachable") {
+            Check(row["remedy"].is_null(), "a remedy in the JSON for a row that needs none");
+            continue;
+        }
+        Check(next < remedies.size(), "a remedy line missing");
+        const std::string& remedy = remedies[next++];
+        Check(remedy.size() <= 80, "a remedy line wider than 80 columns");
+        const std::string speed = std::to_string(row["speed"].get<std::int32_t>()) + ": ";
+        Check(remedy.find(speed) != std::string::npos, "a remedy line for another speed");
+        if (row["remedy"].is_null()) {
+            Check(remedy.find("no call of serinit") != std::string::npos, "a remedy where none");
+            none = true;
+        } else {
+            const std::string call =
+                "serinit(" + std::to_string(row["remedy"]["argument"].get<std::int32_t>()) + ")";
+            Check(remedy.find(call) != std::string::npos, "the remedy's call in text and JSON");
+            Check((remedy.find("SMOD set") != std::string::npos) ==
+                      row["remedy"]["smod"].get<bool>(),
+                  "the remedy's SMOD in text and JSON");
+        }
+    }
+    Check(next == remedies.size(), "a remedy line too many");
+    Check(pointer == none, "the finder's pointer without a speed that needs it, or the reverse");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::optional<vantorel::fuzz::ReportInput> input =
+        vantorel::fuzz::ReportInputFrom(data, size);
+    if (!input) {
+        return 0;
+    }
+    const vantorel::BaudReport report = vantorel::ComputeBaudReport(input->crystal, input->speeds);
+    CheckTextAndJson(report);
+    return 0;
+}
