@@ -67,8 +67,8 @@ Fraction CallError(std::int32_t crystal, std::int32_t speed, int counts, bool sm
 // crystal the first is at least 1; the window is empty (first above last)
 // when no count is ok.
 struct CountWindow {
-    std::int64_t first = 0;
-    std::int64_t last = 0;
+    std::int64_t first;
+    std::int64_t last;
 };
 
 CountWindow OkCounts(std::int32_t crystal, std::int32_t speed, bool smod) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <optional>
 
 namespace vantorel {
 namespace {
@@ -13,7 +14,7 @@ constexpr std::uint64_t kHexMultiplyLimit = 0x0FFFFFFF;
 constexpr std::uint64_t kMaxPositive = 2147483647;
 constexpr std::uint64_t kMaxNegativeMagnitude = 2147483648;
 
-int HexDigitValue(char c) {
+std::optional<int> HexDigitValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -23,7 +24,7 @@ int HexDigitValue(char c) {
     if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
     }
-    return -1;
+    return std::nullopt;
 }
 
 bool ParseDecimal(std::string_view digits, bool negative, std::int32_t& out) {
@@ -60,14 +61,14 @@ bool ParseHex(std::string_view digits, std::int32_t& out) {
     }
     std::uint64_t value = 0;
     for (char c : digits) {
-        const int digit = HexDigitValue(c);
-        if (digit < 0) {
+        const std::optional<int> digit = HexDigitValue(c);
+        if (!digit) {
             return false;
         }
         if (value > kHexMultiplyLimit) {
             return false;
         }
-        value = value * 16 + static_cast<std::uint64_t>(digit);
+        value = value * 16 + static_cast<std::uint64_t>(*digit);
     }
     // At most eight significant digits got through, so value fits 32 bits;
     // the conversion to int32 is the two's-complement reading (C++20).
@@ -91,14 +92,10 @@ bool TryParse(std::string_view text, std::int32_t& out) {
     case 'X':
         return ParseHex(rest.substr(1), out);
     case '0':
-        if (rest.size() == 1) {
-            out = 0;
-            return true;
-        }
-        if (rest[1] == 'x' || rest[1] == 'X') {
+        if (rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X')) {
             return ParseHex(rest.substr(2), out);
         }
-        return ParseDecimal(rest.substr(1), false, out);
+        return ParseDecimal(rest, false, out);
     default:
         return ParseDecimal(rest, false, out);
     }
@@ -162,9 +159,8 @@ constexpr std::size_t kSecondGap = kFixedStarts[kSecondConstantLine + 1];
 // line start is its fixed start plus that many constant lengths.
 constexpr std::array<std::uint16_t, SerinitListing::kLineCount + 1> kConstantsBefore = [] {
     std::array<std::uint16_t, SerinitListing::kLineCount + 1> count{};
-    for (std::size_t i = 0; i < count.size(); ++i) {
-        count[i] = static_cast<std::uint16_t>((i > kFirstConstantLine ? 1 : 0) +
-                                              (i > kSecondConstantLine ? 1 : 0));
+    for (std::size_t i = kFirstConstantLine + 1; i < count.size(); ++i) {
+        count[i] = i > kSecondConstantLine ? 2 : 1;
     }
     return count;
 }();
@@ -176,12 +172,7 @@ static_assert(kFixedLength + 2 * 8 <= std::numeric_limits<std::uint16_t>::max())
 } // namespace
 
 std::string ConversionFailureMessage(std::string_view text) {
-    std::string message;
-    message.reserve(text.size() + 32);
-    message += kConversionMessageBefore;
-    message += text;
-    message += kConversionMessageAfter;
-    return message;
+    return std::string(kConversionMessageBefore).append(text).append(kConversionMessageAfter);
 }
 
 std::string MessageWithFullStop(std::string message) {

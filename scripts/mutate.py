@@ -3,8 +3,9 @@
 
 Each mutant is one small change to one source file (an operator swapped, a
 constant moved by one, a statement or a returned value dropped), made
-outside comments, string and character literals and preprocessor lines. The
-tool writes the mutant, then, stage by stage (the table COVERAGE below),
+outside comments, string and character literals, preprocessor lines,
+static_asserts (which only the compiler reads) and calls of reserve()
+(which change a capacity, not a value). The tool writes the mutant, then, stage by stage (the table COVERAGE below),
 rebuilds only the targets that link the file and runs only the tests that
 cover it, cheapest first, stopping at the first failure; the original is
 put back whatever happens. A failing or timed-out test run kills the
@@ -80,8 +81,8 @@ EXCLUDED = {"cli/atomic_file_windows.cpp", "app/win32_application.cpp",
 # ---- Where code is ---------------------------------------------------------
 
 def code_mask(text: str) -> str:
-    """`text` with comments, string and character literals and preprocessor
-    lines blanked to spaces (newlines kept), so that offsets still match."""
+    """`text` with comments, string and character literals, preprocessor
+    lines, static_asserts and reserve() calls blanked to spaces (newlines kept), so that offsets still match."""
     out = list(text)
     i, n = 0, len(text)
     line_start = True
@@ -137,6 +138,19 @@ def code_mask(text: str) -> str:
             i = j + 1
         else:
             i += 1
+    # A static_assert is checked by the compiler alone, and a reserve()
+    # changes a capacity, not a value: their mutants either do not build or
+    # change nothing the program does.
+    masked = "".join(out)
+    for m in re.finditer(r"\bstatic_assert\s*\(|[\w\]]+\s*(?:\.|->)\s*reserve\s*\(", masked):
+        depth, j = 0, m.end() - 1
+        while j < n:
+            depth += {"(": 1, ")": -1}.get(masked[j], 0)
+            j += 1
+            if depth == 0:
+                break
+        end = masked.find(";", j)
+        blank(m.start(), j if end < 0 else end + 1)
     return "".join(out)
 
 

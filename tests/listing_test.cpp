@@ -292,6 +292,24 @@ TEST(SerinitListing, IteratesAndIndexesTheSameLines) {
     }
     EXPECT_THROW((void)listing.at(19), std::out_of_range);
 
+    // Backwards, and each step's result: a post-step yields the place it
+    // left, a pre-step the place it reached.
+    const std::vector<std::string_view> backwards(std::make_reverse_iterator(listing.end()),
+                                                  std::make_reverse_iterator(listing.begin()));
+    EXPECT_TRUE(std::equal(backwards.begin(), backwards.end(), via_iterator.rbegin()));
+    auto it = listing.begin();
+    EXPECT_EQ(*it++, listing[0]);
+    EXPECT_EQ(*it, listing[1]);
+    EXPECT_EQ(*++it, listing[2]);
+    EXPECT_EQ(*it--, listing[2]);
+    EXPECT_EQ(*it, listing[1]);
+    EXPECT_EQ(*--it, listing[0]);
+    EXPECT_EQ(*(it + 5), listing[5]);
+    EXPECT_EQ(*(5 + it), listing[5]);
+    EXPECT_EQ(*((it += 7) - 2), listing[5]);
+    EXPECT_EQ(*(it -= 3), listing[4]);
+    EXPECT_TRUE(it > listing.begin() && it < listing.end() && it != listing.end());
+
     // Copies own their text: the lines stay valid after the original is gone.
     std::vector<SerinitListing> copies;
     {
