@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -23,24 +24,24 @@ using vantorel::fuzz::Check;
 
 // The number a formatted error shows ("+2.004%" -> 2.004), as a reader
 // compares it with the limit: the decimal digits, not a rounded double.
-bool ShownBeyondLimit(const std::string& error) {
-    Check(!error.empty() && error.back() == '%', "an error without its %");
-    std::string digits = error.substr(0, error.size() - 1);
+bool ShownBeyondLimit(std::string_view error) {
+    Check(error.size() > 1 && error.back() == '%', "an error without its %");
+    std::string_view digits = error.substr(0, error.size() - 1);
     if (digits.front() == '+' || digits.front() == '-') {
-        digits.erase(0, 1);
+        digits.remove_prefix(1);
     }
     const std::size_t point = digits.find('.');
-    Check(point != std::string::npos, "an error without decimals");
-    const std::string whole = digits.substr(0, point);
-    const std::string fraction = digits.substr(point + 1);
-    const std::string limit = std::to_string(vantorel::kOkLimitPercent);
+    Check(point != std::string_view::npos, "an error without decimals");
+    const std::string_view whole = digits.substr(0, point);
+    const std::string_view fraction = digits.substr(point + 1);
+    static const std::string limit = std::to_string(vantorel::kOkLimitPercent);
     if (whole.size() != limit.size()) {
         return whole.size() > limit.size();
     }
-    if (whole != limit) {
-        return whole > limit;
+    if (whole != std::string_view(limit)) {
+        return whole > std::string_view(limit);
     }
-    return fraction.find_first_not_of('0') != std::string::npos;
+    return fraction.find_first_not_of('0') != std::string_view::npos;
 }
 
 // A remedy is serinit(argument) as the routine runs it, SMOD as it says,
