@@ -17,3 +17,12 @@ if(VANTOREL_BUILD_FUZZERS)
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# The standard library's own checks of every index and iterator (an
+# out-of-range operator[] on a std::array or a string_view aborts): in the
+# builds that run the tests, where a read past an array's end may otherwise
+# give the right text by chance and pass.
+option(VANTOREL_CHECKED_STL "Check indices and iterators in the standard library" OFF)
+if(VANTOREL_CHECKED_STL)
+    add_compile_definitions(_GLIBCXX_ASSERTIONS)
+endif()

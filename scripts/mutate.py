@@ -455,15 +455,16 @@ def copy_sources(destination: Path) -> None:
 
 
 def configure(source: Path, build: Path) -> None:
-    """Configures and builds `build` from `source` once. Warnings are not
-    errors there: a mutant that only draws a warning (a parameter left
-    unused) is still a program to test."""
-    if (build / "CMakeCache.txt").is_file():
-        return
-    print(f"configuring and building {build} (once)", flush=True)
-    for command in (["cmake", "--preset", "test", "-S", str(source), "-B", str(build),
-                     "-DVANTOREL_WERROR=OFF"],
-                    ["cmake", "--build", str(build), "-j1"]):
+    """Configures `build` from `source` with the test preset as it stands
+    now, and builds it whole the first time. Warnings are not errors there:
+    a mutant that only draws a warning (a parameter left unused) is still a
+    program to test."""
+    commands = [["cmake", "--preset", "test", "-S", str(source), "-B", str(build),
+                 "-DVANTOREL_WERROR=OFF"]]
+    if not (build / "CMakeCache.txt").is_file():
+        print(f"configuring and building {build} (once)", flush=True)
+        commands.append(["cmake", "--build", str(build), "-j1"])
+    for command in commands:
         status, output = run(command, source, None)
         if status != "ok":
             raise SystemExit(f"{' '.join(command)} failed:\n{output}")
