@@ -195,12 +195,20 @@ TEST(FindRemedy, CallsWorkedOutByHand) {
         // K = 11: 2 baud truncates to divisor 5 (+10.00%). Only the last
         // divisor, 11, from serinit(1) alone, gives 2 baud exactly, with SMOD.
         {4224, 2, Remedy{1, true, 11, "F5 (-11)", "2.00", "0.00%"}},
+        // K = 8287, 1250 truncates to 6 (+10.50%). Only 13 counts with SMOD
+        // come within the limit, and exactly at it: 3182400 / 2496 = 1275,
+        // +2.00%, from arguments 592..637.
+        {3182400, 1250, Remedy{637, true, 13, "F3 (-13)", "1275.00", "+2.00%"}},
         // Nothing within the limit: 12 MHz gives 10416.67 (divisor 3) or
         // 7812.50 (4), 15625 or 13020.83 with SMOD; 110 baud needs more
         // than 256 counts even without SMOD.
         {12000000, 9600, std::nullopt},
         {11059200, 110, std::nullopt},
         {1000000, 57600, std::nullopt},
+        // K = 673867 carries 18507: 2600 baud wants 259.2 counts, and the
+        // counts within the limit that TH1 holds, 255 and 256, have no
+        // argument (18507 / 72 is 257, / 73 is 253).
+        {258765049, 2600, std::nullopt},
         // The plain call is ok: nothing to remedy.
         {11059200, 9600, std::nullopt},
         {9830400, 100, std::nullopt},

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -199,6 +200,25 @@ TEST(TryParseCrystalText, AgreesWithTheThrowingConversion) {
     }
 }
 
+// A text is a view: what follows it in memory is no part of it, however
+// much it looks like one (a page's field or a command line's word is read
+// in place).
+TEST(TryParseCrystalText, ReadsNothingBeyondTheText) {
+    std::vector<std::string> texts = kRejected;
+    for (const auto& c : kAccepted) {
+        texts.push_back(c.text);
+    }
+    for (const auto& text : texts) {
+        SCOPED_TRACE("text: \"" + text + "\"");
+        for (const std::string after : {"x5", "5", " "}) {
+            const std::string buffer = text + after;
+            EXPECT_EQ(TryParseCrystalText(std::string_view(buffer).substr(0, text.size())),
+                      TryParseCrystalText(text))
+                << "followed by \"" << after << "\"";
+        }
+    }
+}
+
 struct ConstantCase {
     std::string text;
     std::string constant;
@@ -280,6 +300,10 @@ TEST(BuildSerinitListing, FailureCarriesTheConversionMessage) {
     }
 }
 
+static_assert(std::random_access_iterator<SerinitListing::const_iterator>);
+// A listing comes only from the generator, never empty.
+static_assert(!std::is_default_constructible_v<SerinitListing>);
+
 TEST(SerinitListing, IteratesAndIndexesTheSameLines) {
     const SerinitListing listing = BuildSerinitListing("768");
     std::vector<std::string_view> via_iterator(listing.begin(), listing.end());
@@ -308,6 +332,8 @@ TEST(SerinitListing, IteratesAndIndexesTheSameLines) {
     EXPECT_EQ(*(5 + it), listing[5]);
     EXPECT_EQ(*((it += 7) - 2), listing[5]);
     EXPECT_EQ(*(it -= 3), listing[4]);
+    EXPECT_EQ(listing.end() - it, 15);
+    EXPECT_EQ(it - listing.end(), -15);
     EXPECT_TRUE(it > listing.begin() && it < listing.end() && it != listing.end());
 
     // Copies own their text: the lines stay valid after the original is gone.
