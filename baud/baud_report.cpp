@@ -3,9 +3,11 @@
 #include "serinit_listing.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 namespace vantorel {
@@ -136,6 +138,26 @@ std::uint64_t PowerOfTen(int exponent) {
     return power;
 }
 
+// `sign`, then `units` as a decimal with `decimals` digits after the point
+// (12345 and 2 read "123.45", 5 and 2 "0.05"), in one string that a
+// report's figures fit without a further allocation.
+std::string DecimalText(std::string_view sign, std::uint64_t units, int decimals) {
+    std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> buffer{};
+    const char* const end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), units).ptr;
+    const std::string_view digits(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    const auto width = static_cast<std::size_t>(decimals) + 1; // a digit before the point
+    std::string text(sign);
+    text.reserve(sign.size() + std::max(width, digits.size()) + 2);
+    if (digits.size() < width) {
+        text.append(width - digits.size(), '0');
+    }
+    text.append(digits);
+    if (decimals > 0) {
+        text.insert(text.end() - decimals, '.');
+    }
+    return text;
+}
+
 } // namespace
 
 std::string SpeedRule() {
@@ -166,40 +188,28 @@ std::string_view StatusWord(SpeedStatus status) {
 
 std::string FormatDecimal(Fraction value, int decimals) {
     const std::uint64_t units = RoundedUnits(value, decimals);
-    const std::uint64_t scale = PowerOfTen(decimals);
-    std::string text = value.numerator < 0 && units != 0 ? "-" : "";
-    text.append(std::to_string(units / scale));
-    if (decimals > 0) {
-        const std::string fraction = std::to_string(units % scale);
-        text.append(".")
-            .append(static_cast<std::size_t>(decimals) - fraction.size(), '0')
-            .append(fraction);
-    }
-    return text;
+    return DecimalText(value.numerator < 0 && units != 0 ? "-" : "", units, decimals);
 }
 
 std::string FormatErrorPercent(Fraction error) {
     const Fraction percent{error.numerator * 100, error.denominator};
     int decimals = 2;
+    std::uint64_t units = RoundedUnits(percent, decimals);
     if (!WithinLimit(error)) {
         // Beyond the limit by less than the last shown place: more places
         // until the figure reads beyond it. The exact value exceeds the
         // limit by at least 2 / denominator percent, which kMaxErrorDecimals shows;
         // the bound keeps a figure and a status that disagree from looping.
         while (decimals < kMaxErrorDecimals &&
-               RoundedUnits(percent, decimals) <=
-                   static_cast<std::uint64_t>(kOkLimitPercent) * PowerOfTen(decimals)) {
+               units <= static_cast<std::uint64_t>(kOkLimitPercent) * PowerOfTen(decimals)) {
             ++decimals;
+            units = RoundedUnits(percent, decimals);
         }
     }
-    if (RoundedUnits(percent, decimals) == 0) {
+    if (units == 0) {
         return "0.00%";
     }
-    std::string text = FormatDecimal(percent, decimals);
-    if (percent.numerator > 0) {
-        text.insert(0, 1, '+');
-    }
-    return text.append("%");
+    return DecimalText(percent.numerator > 0 ? "+" : "-", units, decimals).append("%");
 }
 
 double ErrorPercentValue(Fraction error) {
@@ -278,7 +288,7 @@ BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_
     report.constant = CrystalConstant(crystal);
     report.constant_fits_16_bits = ConstantFits16Bits(report.constant);
     report.dividend = RoutineDividend(crystal);
-
+    report.speeds.reserve(speeds.size());
     for (const std::int32_t speed : speeds) {
         CheckSpeed(speed, "ComputeBaudReport");
         report.speeds.push_back(CallFigures(crystal, report.dividend, speed, speed, false));

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,7 +48,9 @@ bool ShownBeyondLimit(std::string_view error) {
 // A remedy is serinit(argument) as the routine runs it, SMOD as it says,
 // ok for the wanted speed and better than the plain call; there is none
 // where the plain call is ok or has no rate.
-void CheckRemedy(const vantorel::BaudReport& report, const vantorel::SpeedFigures& plain) {
+// `plain_shown` is the plain call's error as shown.
+void CheckRemedy(const vantorel::BaudReport& report, const vantorel::SpeedFigures& plain,
+                 const std::string& plain_shown) {
     using vantorel::SpeedStatus;
     const std::optional<vantorel::SpeedFigures> remedy =
         vantorel::FindRemedy(report.crystal, plain.speed);
@@ -70,12 +73,12 @@ void CheckRemedy(const vantorel::BaudReport& report, const vantorel::SpeedFigure
     Check(r.actual && r.actual->numerator == report.crystal &&
               r.actual->denominator == std::int64_t{r.smod ? 192 : 384} * r.counts,
           "a remedy's rate is not crystal / ((SMOD ? 192 : 384) x counts)");
-    Check(r.status == SpeedStatus::kOk && !ShownBeyondLimit(vantorel::FormatSpeedError(r)),
-          "a remedy that is not ok");
+    const std::string shown = vantorel::FormatSpeedError(r);
+    Check(r.status == SpeedStatus::kOk && !ShownBeyondLimit(shown), "a remedy that is not ok");
     // As a reader compares them: the figures shown.
     Check(plain.status == SpeedStatus::kUnreachable ||
-              std::abs(vantorel::ErrorPercentValue(*r.error)) <
-                  std::abs(vantorel::ErrorPercentValue(*plain.error)),
+              std::abs(std::strtod(shown.c_str(), nullptr)) <
+                  std::abs(std::strtod(plain_shown.c_str(), nullptr)),
           "a remedy no better than the plain call");
 }
 
@@ -87,7 +90,8 @@ void CheckFigures(const vantorel::BaudReport& report) {
     Check(report.constant_fits_16_bits == (report.constant == report.dividend),
           "the constant fits but is not its own dividend, or the reverse");
     for (const vantorel::SpeedFigures& f : report.speeds) {
-        CheckRemedy(report, f);
+        const std::string shown = vantorel::FormatSpeedError(f);
+        CheckRemedy(report, f, shown);
         Check(f.divisor == report.dividend / f.speed, "the divisor is not dividend / speed");
         Check(f.th1 == static_cast<int>((65536 - f.divisor) % 256), "TH1 is not -divisor");
         Check(f.counts == (f.th1 == 0 ? 256 : 256 - f.th1), "counts disagree with TH1");
@@ -101,7 +105,7 @@ void CheckFigures(const vantorel::BaudReport& report) {
                   f.actual->denominator == std::int64_t{384} * f.counts,
               "the actual rate is not crystal / (384 x counts)");
         const bool reachable = f.divisor >= 1 && f.divisor <= 256;
-        const bool beyond = ShownBeyondLimit(vantorel::FormatSpeedError(f));
+        const bool beyond = ShownBeyondLimit(shown);
         switch (f.status) {
         case SpeedStatus::kUnreachable:
             Check(!reachable, "unreachable with a divisor TH1 holds");

@@ -47,9 +47,11 @@ ROOT = Path(__file__).resolve().parent.parent
 SOURCE_SUFFIXES = (".cpp", ".h")
 
 # What covers each folder: stages of (the targets to build, the CTest
-# selection to run), cheapest first, so that a mutant the first stage kills
-# costs one small link. "-L name" selects a GoogleTest program's discovered
-# tests by the label the build gives them; "-R regex" selects tests by name.
+# selection to run[, the build]), cheapest first, so that a mutant the first
+# stage kills costs one small link. "-L name" selects a GoogleTest program's
+# discovered tests by the label the build gives them; "-R regex" selects
+# tests by name. The build is the test preset's unless a stage names the
+# page's ("web", BUILDS below).
 CLI_DOCS = "-R ^cli_manual_matches_help$|^cli_bash_completion$|^cli_doc_tables$"
 WINDOW_STAGES = [(["main_window_test"], "-R ^main_window_test$"),
                  (["vantorel"], "-R ^window_process_test$")]
@@ -70,7 +72,16 @@ COVERAGE: dict[str, list[tuple[list[str], str]]] = {
             (["vantorel-cli-docs"], CLI_DOCS)],
     "ui": WINDOW_STAGES,
     "app": WINDOW_STAGES,
+    "web": [(["vantorel_page"], "-R ^page_test$", "web")],
 }
+# Each build's folder in a worker. The page's build is configured as
+# scripts/web.sh configures it and borrows what that script set up in the
+# tree: the native vantorel-cli the page's figures are checked against and
+# axe-core from npm; the page's tests run in Chromium, about a minute.
+BUILDS = {"test": "build", "web": "build-web"}
+WEB_CLI = ROOT / "build-cli" / "cli" / "vantorel-cli"
+WEB_AXE = ROOT / "build-web" / "npm" / "node_modules" / "axe-core" / "axe.min.js"
+
 # The folders a run without files takes: the core.
 CORE = ["listing", "baud", "window_rules", "cli/arguments.cpp", "cli/options.cpp"]
 # Files of a covered folder that no test binary here builds.
@@ -299,11 +310,13 @@ def apply(text: str, mutant: Mutant) -> str:
 
 # ---- Which files, which tests ----------------------------------------------
 
-def coverage_of(path: str) -> list[tuple[list[str], str]]:
+def coverage_of(path: str) -> list[tuple[list[str], str, str]]:
+    """The stages that cover `path`, each as (targets, selection, build)."""
     folder = path.split("/", 1)[0]
     if folder not in COVERAGE:
         raise SystemExit(f"{path}: no tests are mapped to the folder {folder}/")
-    return COVERAGE[folder]
+    return [(stage[0], stage[1], stage[2] if len(stage) > 2 else "test")
+            for stage in COVERAGE[folder]]
 
 
 def expand(paths: list[str]) -> list[str]:
@@ -394,19 +407,24 @@ def run(command: list[str], cwd: Path, timeout: float | None) -> tuple[str, str]
 
 @dataclasses.dataclass
 class Worker:
-    source: Path
-    build: Path
-    lock: threading.Lock = dataclasses.field(default_factory=threading.Lock)
+    home: Path
 
-    def build_targets(self, targets: list[str]) -> tuple[str, str]:
-        return run(["cmake", "--build", str(self.build), "-j1", "--target", *targets],
+    @property
+    def source(self) -> Path:
+        return self.home / "src"
+
+    def build(self, kind: str = "test") -> Path:
+        return self.home / BUILDS[kind]
+
+    def build_targets(self, targets: list[str], kind: str = "test") -> tuple[str, str]:
+        return run(["cmake", "--build", str(self.build(kind)), "-j1", "--target", *targets],
                    self.source, 1800)
 
-    def test(self, selection: str, timeout: float) -> tuple[str, str]:
+    def test(self, selection: str, timeout: float, kind: str = "test") -> tuple[str, str]:
         option, pattern = selection.split(" ", 1)
-        return run(["ctest", "--test-dir", str(self.build), option, pattern, "--stop-on-failure",
-                    "--timeout", str(int(timeout)), "--no-tests=error", "-j1"], self.source,
-                   timeout * 4)
+        return run(["ctest", "--test-dir", str(self.build(kind)), option, pattern,
+                    "--stop-on-failure", "--timeout", str(int(timeout)), "--no-tests=error",
+                    "-j1"], self.source, timeout * 4)
 
 
 @dataclasses.dataclass
@@ -423,12 +441,13 @@ def run_mutant(worker: Worker, mutant: Mutant, baseline: dict[str, float]) -> Re
     original = path.read_bytes()
     try:
         path.write_text(apply(original.decode("utf-8"), mutant), encoding="utf-8")
-        for targets, selection in coverage_of(mutant.path):
+        for targets, selection, kind in coverage_of(mutant.path):
             if targets:
-                status, _ = worker.build_targets(targets)
+                status, _ = worker.build_targets(targets, kind)
                 if status != "ok":
                     return Result(mutant, "uncompiled", "build", time.monotonic() - began)
-            status, _ = worker.test(selection, max(60.0, 3 * baseline.get(selection, 20.0)))
+            status, _ = worker.test(selection, max(60.0, 3 * baseline.get(selection, 20.0)),
+                                    kind)
             if status != "ok":
                 outcome = "timeout" if status == "timeout" else "killed"
                 return Result(mutant, outcome, selection, time.monotonic() - began)
@@ -454,13 +473,20 @@ def copy_sources(destination: Path) -> None:
                 shutil.copy(source, target)
 
 
-def configure(source: Path, build: Path) -> None:
-    """Configures `build` from `source` with the test preset as it stands
-    now, and builds it whole the first time. Warnings are not errors there:
-    a mutant that only draws a warning (a parameter left unused) is still a
+def configure(source: Path, build: Path, kind: str = "test") -> None:
+    """Configures `build` from `source` with the preset as it stands now,
+    and builds it whole the first time. Warnings are not errors there: a
+    mutant that only draws a warning (a parameter left unused) is still a
     program to test."""
-    commands = [["cmake", "--preset", "test", "-S", str(source), "-B", str(build),
-                 "-DVANTOREL_WERROR=OFF"]]
+    command = ["cmake", "--preset", kind, "-S", str(source), "-B", str(build),
+               "-DVANTOREL_WERROR=OFF"]
+    if kind == "web":
+        if not WEB_CLI.is_file() or not WEB_AXE.is_file():
+            raise SystemExit(f"the page's tests need {WEB_CLI} and {WEB_AXE}: "
+                             "run scripts/web.sh once")
+        command = ["emcmake", *command, f"-DVANTOREL_NATIVE_CLI={WEB_CLI}",
+                   f"-DVANTOREL_AXE_JS={WEB_AXE}"]
+    commands = [command]
     if not (build / "CMakeCache.txt").is_file():
         print(f"configuring and building {build} (once)", flush=True)
         commands.append(["cmake", "--build", str(build), "-j1"])
@@ -470,32 +496,34 @@ def configure(source: Path, build: Path) -> None:
             raise SystemExit(f"{' '.join(command)} failed:\n{output}")
 
 
-def prepare_worker(index: int, root: Path) -> Worker:
-    """A copy of the sources and a build folder of its own for worker
-    `index`: mutants are written there, never into the tree being edited or
-    built meanwhile."""
-    home = root / f"worker{index}"
-    source, build = home / "src", home / "build"
-    copy_sources(source)
-    configure(source, build)
-    return Worker(source, build)
+def prepare_worker(index: int, root: Path, files: list[str]) -> Worker:
+    """A copy of the sources and build folders of its own for worker
+    `index`, the builds that cover `files`: mutants are written there, never
+    into the tree being edited or built meanwhile."""
+    worker = Worker(root / f"worker{index}")
+    copy_sources(worker.source)
+    for kind in sorted({kind for f in files for _, _, kind in coverage_of(f)}):
+        configure(worker.source, worker.build(kind), kind)
+    return worker
 
 
 def measure_baseline(worker: Worker, files: list[str]) -> dict[str, float]:
     """Builds the unmutated targets and times each test selection, which
     must pass: a mutant's time-out is a multiple of it."""
-    selections, targets = [], []
+    selections, targets = [], {}
     for f in files:
-        for stage_targets, selection in coverage_of(f):
-            targets += [t for t in stage_targets if t not in targets]
-            selections += [selection] if selection not in selections else []
-    status, output = worker.build_targets(targets)
-    if status != "ok":
-        raise SystemExit(f"the unmutated build fails:\n{output}")
+        for stage_targets, selection, kind in coverage_of(f):
+            mine = targets.setdefault(kind, [])
+            mine += [t for t in stage_targets if t not in mine]
+            selections += [(selection, kind)] if (selection, kind) not in selections else []
+    for kind, kind_targets in targets.items():
+        status, output = worker.build_targets(kind_targets, kind)
+        if status != "ok":
+            raise SystemExit(f"the unmutated build fails:\n{output}")
     times = {}
-    for selection in selections:
+    for selection, kind in selections:
         began = time.monotonic()
-        status, output = worker.test(selection, 900)
+        status, output = worker.test(selection, 900, kind)
         if status != "ok":
             raise SystemExit(f"the unmutated tests fail ({selection}):\n{output}")
         times[selection] = time.monotonic() - began
@@ -557,7 +585,12 @@ def main() -> int:
     chosen = [m for m in chosen if m not in listed]
 
     started = time.monotonic()
-    workers = [prepare_worker(i, args.work.resolve()) for i in range(args.jobs)]
+    # Emscripten's optimiser runs under node and needs Debian's acorn
+    # module, which a node from elsewhere does not look for.
+    os.environ["NODE_PATH"] = os.pathsep.join(filter(None, ["/usr/share/nodejs",
+                                                            os.environ.get("NODE_PATH")]))
+    files_run = sorted({m.path for m in chosen})
+    workers = [prepare_worker(i, args.work.resolve(), files_run) for i in range(args.jobs)]
     baseline = measure_baseline(workers[0], sorted({m.path for m in chosen}))
     for w in workers[1:]:
         measure_baseline(w, sorted({m.path for m in chosen}))
