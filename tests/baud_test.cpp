@@ -39,6 +39,9 @@ TEST(FormatDecimal, RoundsHalfAwayFromZeroFromTheExactValue) {
         {{7, 2}, 0, "4"},             //
         {{99999, 1000}, 2, "100.00"}, // 99.999: the carry reaches the whole part
         {{2147483647, 98304}, 2, "21845.33"},
+        // Twenty digits, as many as the units of a 64-bit count can have.
+        {{1'500'000'000'000'000'000, 1}, 1, "1500000000000000000.0"},
+        {{-1'844'674'407'370'955'161, 1}, 1, "-1844674407370955161.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.value.numerator) + "/" + std::to_string(c.value.denominator));
@@ -72,6 +75,25 @@ TEST(FormatErrorPercent, ShowsTheDigitsThatKeepFigureAndStatusApart) {
               "+2.000000000000%");
     EXPECT_EQ(vantorel::ErrorPercentValue({307, 15318}), 2.004);
     EXPECT_EQ(vantorel::ErrorPercentValue({-1, 4000}), -0.03);
+}
+
+TEST(SpeedStatus, WhichRowsHaveARateAndWhichWantARemedy) {
+    struct Case {
+        SpeedStatus status;
+        bool rate_is_usable;
+        bool needs_remedy;
+    };
+    const std::vector<Case> cases = {
+        {SpeedStatus::kOk, true, false},
+        {SpeedStatus::kOff, true, true},
+        {SpeedStatus::kUnreachable, false, true},
+        {SpeedStatus::kUnreliable, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(vantorel::StatusWord(c.status)));
+        EXPECT_EQ(vantorel::RateIsUsable(c.status), c.rate_is_usable);
+        EXPECT_EQ(vantorel::NeedsRemedy(c.status), c.needs_remedy);
+    }
 }
 
 struct Row {
