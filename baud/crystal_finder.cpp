@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace vantorel {
@@ -30,7 +31,7 @@ static_assert(CrystalConstant(kStandardCrystals.back()) <= 65535);
 
 std::string FormatMegahertz(std::int32_t crystal) {
     const std::int64_t wide = crystal;
-    const std::int64_t magnitude = wide < 0 ? -wide : wide;
+    const std::int64_t magnitude = std::abs(wide);
     std::string fraction = std::to_string(magnitude % 1000000);
     fraction.insert(0, 6 - fraction.size(), '0');
     fraction.erase(fraction.find_last_not_of('0') + 1);
@@ -58,8 +59,7 @@ std::vector<CrystalMatch> FindCrystals(const std::vector<std::int32_t>& speeds) 
     // most a fiftieth of their denominators (below 2^33), so the cross
     // products stay below 2^60.
     const auto smaller = [](const Fraction& a, const Fraction& b) {
-        const auto magnitude = [](std::int64_t v) { return v < 0 ? -v : v; };
-        return magnitude(a.numerator) * b.denominator < magnitude(b.numerator) * a.denominator;
+        return std::abs(a.numerator) * b.denominator < std::abs(b.numerator) * a.denominator;
     };
     std::vector<CrystalMatch> matches;
     for (const std::int32_t crystal : kStandardCrystals) {
