@@ -5,10 +5,13 @@
 #include "crystal_finder.h"
 #include "report_text.h"
 #include "sentences.h"
+#include "serinit_listing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -447,6 +450,29 @@ TEST(Sentences, WhatTheFrontEndsSay) {
     EXPECT_EQ(vantorel::FinderCountSentence(6), "6 crystals give every speed within 2.00%.");
     EXPECT_TRUE(vantorel::IsStandardCrystal(11059200));
     EXPECT_FALSE(vantorel::IsStandardCrystal(11059201));
+}
+
+// The finder chooses from the standard crystals and from nothing else:
+// each one serves its own constant as a speed (divisor 1), and what the
+// finder names for any speeds is among them.
+TEST(FindCrystals, ChoosesFromTheStandardCrystals) {
+    const std::span<const std::int32_t> standard = vantorel::StandardCrystals();
+    ASSERT_FALSE(standard.empty());
+    EXPECT_TRUE(std::is_sorted(standard.begin(), standard.end()));
+    for (const std::int32_t crystal : standard) {
+        SCOPED_TRACE(crystal);
+        EXPECT_TRUE(vantorel::IsStandardCrystal(crystal));
+        const auto matches = vantorel::FindCrystals({vantorel::CrystalConstant(crystal)});
+        EXPECT_TRUE(std::any_of(matches.begin(), matches.end(),
+                                [&](const auto& m) { return m.crystal == crystal; }));
+    }
+    for (const std::vector<std::int32_t>& speeds :
+         {std::vector<std::int32_t>{9600}, {300, 1200}, {2400}, {100}}) {
+        for (const vantorel::CrystalMatch& m : vantorel::FindCrystals(speeds)) {
+            EXPECT_TRUE(std::find(standard.begin(), standard.end(), m.crystal) != standard.end())
+                << m.crystal;
+        }
+    }
 }
 
 TEST(SampleFrame, WhereAnOffSpeedSamplesTheWrongBit) {
