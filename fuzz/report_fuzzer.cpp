@@ -1,56 +1,58 @@
 // Properties of the baud report's figures for any crystal and any list of
 // speeds: every figure agrees with the 16-bit division the routine does and
 // with its status, every remedy is an ok call that beats the plain one, and
-// nothing loops (libFuzzer's -timeout catches that). The input is a crystal
-// (4 bytes, little-endian) followed by speeds (2 bytes each; 0 is skipped,
-// as no speed is 0). The text and JSON made from a report have a target of
-// their own (report_text_fuzzer.cpp), as formatting and parsing them costs
-// far more than the figures; so has the crystal finder (finder_fuzzer.cpp),
-// which reports on every standard crystal.
+// nothing loops (libFuzzer's -timeout catches that). Each figure is checked
+// against exact arithmetic done here another way (bounds on the rate, not
+// the error's magnitude); the figures as the text shows them, and the text
+// and JSON made from a report, have a target of their own
+// (report_text_fuzzer.cpp), as formatting and parsing cost far more than
+// the figures; so has the crystal finder (finder_fuzzer.cpp), which reports
+// on every standard crystal. The input is a crystal (4 bytes,
+// little-endian) followed by speeds (2 bytes each; 0 is skipped, as no
+// speed is 0).
 #include "baud_report.h"
 #include "check.h"
 #include "report_input.h"
 #include "serinit_listing.h"
 
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
-#include <string>
-#include <string_view>
 
 namespace {
 
 using vantorel::fuzz::Check;
 
-// The number a formatted error shows ("+2.004%" -> 2.004), as a reader
-// compares it with the limit: the decimal digits, not a rounded double.
-bool ShownBeyondLimit(std::string_view error) {
-    Check(error.size() > 1 && error.back() == '%', "an error without its %");
-    std::string_view digits = error.substr(0, error.size() - 1);
-    if (digits.front() == '+' || digits.front() == '-') {
-        digits.remove_prefix(1);
-    }
-    const std::size_t point = digits.find('.');
-    Check(point != std::string_view::npos, "an error without decimals");
-    const std::string_view whole = digits.substr(0, point);
-    const std::string_view fraction = digits.substr(point + 1);
-    static const std::string limit = std::to_string(vantorel::kOkLimitPercent);
-    if (whole.size() != limit.size()) {
-        return whole.size() > limit.size();
-    }
-    if (whole != std::string_view(limit)) {
-        return whole > std::string_view(limit);
-    }
-    return fraction.find_first_not_of('0') != std::string_view::npos;
+// The rate crystal / `periods` (crystal periods per bit) is within the ok
+// limit of `speed`: from (100 - limit)% to (100 + limit)% of it. Every
+// product is below 2^40.
+bool RateWithinLimit(std::int32_t crystal, std::int64_t periods, std::int32_t speed) {
+    const std::int64_t hundredfold = std::int64_t{100} * crystal;
+    const std::int64_t bits = periods * speed;
+    return hundredfold >= (100 - vantorel::kOkLimitPercent) * bits &&
+           hundredfold <= (100 + vantorel::kOkLimitPercent) * bits;
+}
+
+// |crystal - periods x speed|, the distance of the rate from the speed in
+// units of 1 / (periods x speed); below 2^34.
+std::int64_t Miss(std::int32_t crystal, std::int64_t periods, std::int32_t speed) {
+    const std::int64_t miss = crystal - periods * speed;
+    return miss < 0 ? -miss : miss;
+}
+
+// The error is (rate - speed) / speed for the rate the figures state,
+// whatever the fraction's terms.
+void CheckError(const vantorel::SpeedFigures& f) {
+    Check(f.actual && f.error && f.error->denominator > 0, "figures without an error");
+    const std::int64_t bits = f.actual->denominator * f.speed;
+    Check(static_cast<__int128>(f.error->numerator) * bits ==
+              static_cast<__int128>(f.actual->numerator - bits) * f.error->denominator,
+          "the error is not (rate - speed) / speed");
 }
 
 // A remedy is serinit(argument) as the routine runs it, SMOD as it says,
-// ok for the wanted speed and better than the plain call; there is none
-// where the plain call is ok or has no rate.
-// `plain_shown` is the plain call's error as shown.
-void CheckRemedy(const vantorel::BaudReport& report, const vantorel::SpeedFigures& plain,
-                 const std::string& plain_shown) {
+// ok for the wanted speed and nearer to it than the plain call; there is
+// none where the plain call is ok or has no rate.
+void CheckRemedy(const vantorel::BaudReport& report, const vantorel::SpeedFigures& plain) {
     using vantorel::SpeedStatus;
     const std::optional<vantorel::SpeedFigures> remedy =
         vantorel::FindRemedy(report.crystal, plain.speed);
@@ -70,15 +72,17 @@ void CheckRemedy(const vantorel::BaudReport& report, const vantorel::SpeedFigure
     Check(r.th1 == static_cast<int>((65536 - r.divisor) % 256) &&
               r.counts == (r.th1 == 0 ? 256 : 256 - r.th1),
           "a remedy's TH1");
-    Check(r.actual && r.actual->numerator == report.crystal &&
-              r.actual->denominator == std::int64_t{r.smod ? 192 : 384} * r.counts,
+    const std::int64_t periods = std::int64_t{r.smod ? 192 : 384} * r.counts;
+    Check(r.actual && r.actual->numerator == report.crystal && r.actual->denominator == periods,
           "a remedy's rate is not crystal / ((SMOD ? 192 : 384) x counts)");
-    const std::string shown = vantorel::FormatSpeedError(r);
-    Check(r.status == SpeedStatus::kOk && !ShownBeyondLimit(shown), "a remedy that is not ok");
-    // As a reader compares them: the figures shown.
+    CheckError(r);
+    Check(r.status == SpeedStatus::kOk && RateWithinLimit(report.crystal, periods, r.speed),
+          "a remedy that is not ok");
+    // |remedy error| < |plain error|, the fractions' denominators crossed.
+    const std::int64_t plain_periods = std::int64_t{384} * plain.counts;
     Check(plain.status == SpeedStatus::kUnreachable ||
-              std::abs(std::strtod(shown.c_str(), nullptr)) <
-                  std::abs(std::strtod(plain_shown.c_str(), nullptr)),
+              static_cast<__int128>(Miss(report.crystal, periods, r.speed)) * plain_periods <
+                  static_cast<__int128>(Miss(report.crystal, plain_periods, r.speed)) * periods,
           "a remedy no better than the plain call");
 }
 
@@ -90,8 +94,7 @@ void CheckFigures(const vantorel::BaudReport& report) {
     Check(report.constant_fits_16_bits == (report.constant == report.dividend),
           "the constant fits but is not its own dividend, or the reverse");
     for (const vantorel::SpeedFigures& f : report.speeds) {
-        const std::string shown = vantorel::FormatSpeedError(f);
-        CheckRemedy(report, f, shown);
+        CheckRemedy(report, f);
         Check(f.divisor == report.dividend / f.speed, "the divisor is not dividend / speed");
         Check(f.th1 == static_cast<int>((65536 - f.divisor) % 256), "TH1 is not -divisor");
         Check(f.counts == (f.th1 == 0 ? 256 : 256 - f.th1), "counts disagree with TH1");
@@ -101,20 +104,21 @@ void CheckFigures(const vantorel::BaudReport& report) {
             continue;
         }
         Check(f.actual && f.error, "a positive crystal without figures");
-        Check(f.actual->numerator == report.crystal &&
-                  f.actual->denominator == std::int64_t{384} * f.counts,
+        const std::int64_t periods = std::int64_t{384} * f.counts;
+        Check(f.actual->numerator == report.crystal && f.actual->denominator == periods,
               "the actual rate is not crystal / (384 x counts)");
+        CheckError(f);
         const bool reachable = f.divisor >= 1 && f.divisor <= 256;
-        const bool beyond = ShownBeyondLimit(shown);
+        const bool within = RateWithinLimit(report.crystal, periods, f.speed);
         switch (f.status) {
         case SpeedStatus::kUnreachable:
             Check(!reachable, "unreachable with a divisor TH1 holds");
             break;
         case SpeedStatus::kOk:
-            Check(reachable && !beyond, "ok with a figure beyond the limit");
+            Check(reachable && within, "ok with a rate beyond the limit");
             break;
         case SpeedStatus::kOff:
-            Check(reachable && beyond, "off with a figure within the limit");
+            Check(reachable && !within, "off with a rate within the limit");
             break;
         case SpeedStatus::kUnreliable:
             Check(false, "unreliable with a positive crystal");

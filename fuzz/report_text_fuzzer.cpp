@@ -1,23 +1,53 @@
 // The baud report's text table and its JSON say the same for any crystal
 // and any list of speeds: the same rows and figures, and a remedy line for
-// every row that wants one, naming the JSON's call. The input is the report
+// every row that wants one, naming the JSON's call. The errors as shown
+// agree with the statuses: an ok row's and a remedy's within the limit, an
+// off row's beyond it, a remedy's below its row's. The input is the report
 // fuzzer's (report_fuzzer.cpp), which checks the figures themselves.
 #include "baud_report.h"
 #include "check.h"
 #include "report_input.h"
 #include "report_text.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using vantorel::fuzz::Check;
+
+// The number a formatted error shows ("+2.004%" -> 2.004), as a reader
+// compares it with the limit: the decimal digits, not a rounded double.
+bool ShownBeyondLimit(std::string_view error) {
+    Check(error.size() > 1 && error.back() == '%', "an error without its %");
+    std::string_view digits = error.substr(0, error.size() - 1);
+    if (digits.front() == '+' || digits.front() == '-') {
+        digits.remove_prefix(1);
+    }
+    const std::size_t point = digits.find('.');
+    Check(point != std::string_view::npos, "an error without decimals");
+    const std::string_view whole = digits.substr(0, point);
+    const std::string_view fraction = digits.substr(point + 1);
+    static const std::string limit = std::to_string(vantorel::kOkLimitPercent);
+    if (whole.size() != limit.size()) {
+        return whole.size() > limit.size();
+    }
+    if (whole != std::string_view(limit)) {
+        return whole > std::string_view(limit);
+    }
+    return fraction.find_first_not_of('0') != std::string_view::npos;
+}
+
+double ShownMagnitude(const std::string& error) {
+    return std::abs(std::strtod(error.c_str(), nullptr));
+}
 
 // The text table's rows, split at blanks, as the JSON's would read.
 void CheckTextAndJson(const vantorel::BaudReport& report) {
@@ -31,6 +61,7 @@ void CheckTextAndJson(const vantorel::BaudReport& report) {
     while (std::getline(text, line) && line.find("status") == std::string::npos) {
     }
     Check(json["speeds"].size() == report.speeds.size(), "the JSON's row count");
+    std::vector<std::string> shown_errors;
     for (const nlohmann::json& row : json["speeds"]) {
         Check(static_cast<bool>(std::getline(text, line)), "a text row missing");
         std::istringstream cells(line);
@@ -48,6 +79,9 @@ void CheckTextAndJson(const vantorel::BaudReport& report) {
             Check(std::strtod(error.c_str(), nullptr) == row["error_percent"].get<double>(),
                   "the error in text and JSON");
         }
+        Check(status != "ok" || !ShownBeyondLimit(error), "ok with an error beyond the limit");
+        Check(status != "off" || ShownBeyondLimit(error), "off with an error within the limit");
+        shown_errors.push_back(error);
     }
     // Then a remedy line for every row that is off or unreachable, in
     // order, which names the JSON's call.
@@ -67,7 +101,8 @@ void CheckTextAndJson(const vantorel::BaudReport& report) {
     }
     bool none = false;
     std::size_t next = 0;
-    for (const nlohmann::json& row : json["speeds"]) {
+    for (std::size_t i = 0; i < json["speeds"].size(); ++i) {
+        const nlohmann::json& row = json["speeds"][i];
         const std::string status = row["status"].get<std::string>();
         if (status != "off" && status != "unreachable") {
             Check(row["remedy"].is_null(), "a remedy in the JSON for a row that needs none");
@@ -88,6 +123,12 @@ void CheckTextAndJson(const vantorel::BaudReport& report) {
             Check((remedy.find("SMOD set") != std::string::npos) ==
                       row["remedy"]["smod"].get<bool>(),
                   "the remedy's SMOD in text and JSON");
+            // "..., +0.16%": as a reader compares them, the figures shown.
+            const std::string error = remedy.substr(remedy.rfind(' ') + 1);
+            Check(!ShownBeyondLimit(error), "a remedy shown beyond the limit");
+            Check(status == "unreachable" ||
+                      ShownMagnitude(error) < ShownMagnitude(shown_errors[i]),
+                  "a remedy shown no better than the plain call");
         }
     }
     Check(next == remedies.size(), "a remedy line too many");
