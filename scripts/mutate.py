@@ -24,7 +24,9 @@ Mutants are written into a copy of the sources (build-mutants/worker0/src,
 brought in step with the tree at each run) and built beside it, so the tree
 itself never holds one; the first run configures and builds the copy (the
 test preset, warnings not errors). With --jobs 2 a second worker gets a copy
-and a build of its own (worker1).
+and a build of its own (worker1). The Windows window (winui/) is mutated
+through scripts/mutate-windows.sh, which opens the wine session its tests
+need.
 """
 
 from __future__ import annotations
@@ -51,7 +53,7 @@ SOURCE_SUFFIXES = (".cpp", ".h")
 # stage kills costs one small link. "-L name" selects a GoogleTest program's
 # discovered tests by the label the build gives them; "-R regex" selects
 # tests by name. The build is the test preset's unless a stage names the
-# page's ("web", BUILDS below).
+# page's ("web", BUILDS below) or the Windows programs' ("windows").
 CLI_DOCS = "-R ^cli_manual_matches_help$|^cli_bash_completion$|^cli_doc_tables$"
 WINDOW_STAGES = [(["main_window_test"], "-R ^main_window_test$"),
                  (["vantorel"], "-R ^window_process_test$")]
@@ -73,14 +75,21 @@ COVERAGE: dict[str, list[tuple[list[str], str]]] = {
     "ui": WINDOW_STAGES,
     "app": WINDOW_STAGES,
     "web": [(["vantorel_page"], "-R ^page_test$", "web")],
+    "winui": [(["window_test"], "-R ^WindowTest\\.|^WindowCases/", "windows"),
+              (["system_dpi_test"], "-R ^windows_window_at_system_dpi_", "windows"),
+              (["vantorel", "window_probe"], "-R ^windows_window_typed_by_keys$", "windows")],
 }
 # Each build's folder in a worker. The page's build is configured as
 # scripts/web.sh configures it and borrows what that script set up in the
 # tree: the native vantorel-cli the page's figures are checked against and
 # axe-core from npm; the page's tests run in Chromium, about a minute.
-BUILDS = {"test": "build", "web": "build-web"}
+BUILDS = {"test": "build", "web": "build-web", "windows": "build-windows"}
 WEB_CLI = ROOT / "build-cli" / "cli" / "vantorel-cli"
 WEB_AXE = ROOT / "build-web" / "npm" / "node_modules" / "axe-core" / "axe.min.js"
+# The Windows programs are cross-built and their tests run under wine, in
+# the session scripts/mutate-windows.sh opens; the window tests share one
+# desktop, so the workers take turns at them.
+DESKTOP = threading.Lock()
 
 # The folders a run without files takes: the core.
 CORE = ["listing", "baud", "window_rules", "cli/arguments.cpp", "cli/options.cpp"]
@@ -422,9 +431,12 @@ class Worker:
 
     def test(self, selection: str, timeout: float, kind: str = "test") -> tuple[str, str]:
         option, pattern = selection.split(" ", 1)
-        return run(["ctest", "--test-dir", str(self.build(kind)), option, pattern,
-                    "--stop-on-failure", "--timeout", str(int(timeout)), "--no-tests=error",
-                    "-j1"], self.source, timeout * 4)
+        command = ["ctest", "--test-dir", str(self.build(kind)), option, pattern,
+                   "--stop-on-failure", "--timeout", str(int(timeout)), "--no-tests=error", "-j1"]
+        if kind != "windows":
+            return run(command, self.source, timeout * 4)
+        with DESKTOP:
+            return run(command, self.source, timeout * 4)
 
 
 @dataclasses.dataclass
@@ -486,6 +498,11 @@ def configure(source: Path, build: Path, kind: str = "test") -> None:
                              "run scripts/web.sh once")
         command = ["emcmake", *command, f"-DVANTOREL_NATIVE_CLI={WEB_CLI}",
                    f"-DVANTOREL_AXE_JS={WEB_AXE}"]
+    if kind == "windows":
+        if "VANTOREL_WINDOWS_STAGE" not in os.environ or "WINEPREFIX" not in os.environ:
+            raise SystemExit("the Windows programs' tests run under wine: "
+                             "run this through scripts/mutate-windows.sh")
+        command.append(f"-DVANTOREL_WINDOWS_STAGE={os.environ['VANTOREL_WINDOWS_STAGE']}")
     commands = [command]
     if not (build / "CMakeCache.txt").is_file():
         print(f"configuring and building {build} (once)", flush=True)

@@ -8,14 +8,10 @@ cd "$(dirname "$0")/.."
 
 build_dir=$(cd "${1:-build-windows}" && pwd)
 output=${2:-docs/screenshot-windows.png}
-export WINEPREFIX="$build_dir/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-
-source scripts/xvfb.sh
-trap 'wineserver -k 2>/dev/null || true; xvfb_stop' EXIT
-xvfb_start 1024x768x24
+source scripts/wine-session.sh
 # A server left from another display would show the window there.
-wineserver -k 2>/dev/null || true
-wineserver -w
+WINEPREFIX="$build_dir/wineprefix" wineserver -k 2>/dev/null || true
+wine_session_start "$build_dir/wineprefix"
 
 wine "$build_dir/app/vantorel.exe" &
 program=$!

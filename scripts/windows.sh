@@ -15,46 +15,13 @@ build_dir=$(mkdir -p "${BUILD_DIR:-build-windows}" && cd "${BUILD_DIR:-build-win
 stage="$build_dir/stage"
 bash cmake/windows/stage.sh "$stage"
 
-# A wine prefix of the build's own, so that nothing of the user's is touched.
-export WINEPREFIX="$build_dir/wineprefix"
-export WINEDEBUG=-all                      # also silences the "wine32 is missing" hint
-# No Mono or Gecko prompt, and no menu builder: it would write the
-# installer's Start-menu entries as .desktop and .menu files into the
-# user's real home, where they would stay.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export WINEARCH=win64
-
-# One X display and one wineserver for the whole run.
-source scripts/xvfb.sh
-trap 'wineserver -k 2>/dev/null || true; xvfb_stop' EXIT
-xvfb_start 1024x768x24
-
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    wine wineboot --init >/dev/null 2>&1 || true
-    wineserver -w
-fi
-wineserver -w
-wineserver -p
-# The first wine process starts wine's services, which keep its output
-# pipes open: a throwaway one takes that on, not a test.
-wine cmd /c exit </dev/null >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-# wine's virtual desktop draws Windows frames and manages focus itself.
-wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
-# Debian's wine does not load its own fonts (MS Sans Serif among them).
-for font in /usr/share/wine/fonts/*; do
-    ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
-done
+source scripts/wine-session.sh
+wine_session_start "$build_dir/wineprefix"
 
 cmake -S "$source" --preset windows -B "$build_dir" -DVANTOREL_WINDOWS_STAGE="$stage" >/dev/null
 cmake --build "$build_dir"
-# The first window of a wine session starts the desktop's processes, which
-# inherit that program's output pipes: started by a test, they would hold
-# its pipes open and CTest would wait for them until its timeout. One window
-# opened here, detached from any pipe, takes that on.
-wine "$build_dir/tests/windows/window_test.exe" --gtest_filter='WindowTest.TabOrder*' \
-    </dev/null >/dev/null 2>&1 || true
+wine_session_first_window "$build_dir/tests/windows/window_test.exe" \
+    --gtest_filter='WindowTest.TabOrder*'
 ctest --test-dir "$build_dir" --output-on-failure --timeout 600 -j "$(nproc)"
 
 (cd "$build_dir" && cpack -G "ZIP;NSIS" >/dev/null)
