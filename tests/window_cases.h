@@ -7,6 +7,9 @@
 // the error icon and one OK button; a window that shows one goes on as
 // before, its list as it was.
 #include <array>
+#include <fstream>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace vantorel::window_cases {
@@ -83,5 +86,30 @@ inline constexpr std::array<WindowCase, 24> kCases = {{
      "3",
      Finish::kNothing, "123", "", ""},
 }};
+
+// The window at 96 dots per inch is drawn as tests/golden/window_layout.txt
+// says, written independently of the design table the windows build from:
+// each window's test writes what it shows, a line at a time, and compares.
+
+// One line of the layout: a name and its numbers, one blank apart.
+inline std::string LayoutLine(std::string_view name, std::initializer_list<long long> numbers) {
+    std::string line(name);
+    for (const long long n : numbers) {
+        line += ' ' + std::to_string(n);
+    }
+    return line + '\n';
+}
+
+// The golden layout's lines, its comments left out.
+inline std::string GoldenLayout(const std::string& path) {
+    std::ifstream file(path);
+    std::string line, text;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line[0] != '#') {
+            text += line + '\n';
+        }
+    }
+    return text;
+}
 
 } // namespace vantorel::window_cases

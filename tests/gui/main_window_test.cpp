@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 using vantorel::TApplication;
 using vantorel::TMainFrm;
@@ -194,16 +196,25 @@ private slots:
         }
     }
 
-    void designGeometryAt96Dpi() {
+    // At 96 dpi the window is drawn as the golden layout says.
+    void layoutAt96DpiIsTheGoldenOne() {
+        namespace wc = vantorel::window_cases;
         QCOMPARE(frm->DesignScale(), 1.0);
-        QCOMPARE(frm->size(), QSize(wr::kClientWidth, wr::kClientHeight));
-        QCOMPARE(frm->pos(), QPoint(wr::kDesignLeft, wr::kDesignTop)); // the frame's corner
         QCOMPARE(frm->minimumSize(), frm->maximumSize());
+        std::string shown = wc::LayoutLine("frame", {frm->pos().x(), frm->pos().y()}) +
+                            wc::LayoutLine("client", {frm->width(), frm->height()});
         for (const auto& design : wr::kControls) {
-            const wr::Rect& r = design.rect;
-            QCOMPARE(Find<QWidget>(std::string(design.name).c_str())->geometry(),
-                     QRect(r.left, r.top, r.width, r.height));
+            const QRect g = Find<QWidget>(std::string(design.name).c_str())->geometry();
+            shown += wc::LayoutLine(design.name, {g.x(), g.y(), g.width(), g.height()});
         }
+        const QPalette palette = List()->palette();
+        for (const auto& [name, role] : {std::pair{"list_text", QPalette::Text},
+                                         std::pair{"list_background", QPalette::Base}}) {
+            const QColor c = palette.color(role);
+            shown += wc::LayoutLine(name, {c.red(), c.green(), c.blue()});
+        }
+        QCOMPARE(QString::fromStdString(shown), QString::fromStdString(wc::GoldenLayout(
+                                                    VANTOREL_GOLDEN_DIR "/window_layout.txt")));
     }
 
     void captionsShowWholeAndListingNeedsNoHorizontalScroll() {

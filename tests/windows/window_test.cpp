@@ -344,6 +344,38 @@ TEST_F(WindowTest, LayoutAtTheDesignsDotsPerInchAndAbove) {
     frm_->ApplyTextHeightRule(96);
 }
 
+// At 96 dpi the window is drawn as the golden layout says.
+TEST_F(WindowTest, LayoutAt96DpiIsTheGoldenOne) {
+    namespace wc = vantorel::window_cases;
+    frm_->ApplyTextHeightRule(96);
+    const HWND window = frm_->Handle();
+    RECT frame{};
+    ::GetWindowRect(window, &frame);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    std::string shown = wc::LayoutLine("frame", {frame.left, frame.top}) +
+                        wc::LayoutLine("client", {client.right, client.bottom});
+    const HWND controls[] = {frm_->Label1, frm_->Crystal_Edit, frm_->CalBtn, frm_->Serinit_ASM_LST,
+                             frm_->ExitBtn};
+    for (std::size_t i = 0; i < wr::kControls.size(); ++i) {
+        const RECT r = ChildRect(window, controls[i]);
+        shown += wc::LayoutLine(wr::kControls[i].name,
+                                {r.left, r.top, r.right - r.left, r.bottom - r.top});
+    }
+    // The colours the list is painted in, as the window answers its request.
+    const HWND list = frm_->Serinit_ASM_LST;
+    HDC dc = ::GetDC(list);
+    ::SendMessageW(window, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc),
+                   reinterpret_cast<LPARAM>(list));
+    const COLORREF text = ::GetTextColor(dc);
+    const COLORREF background = ::GetBkColor(dc);
+    ::ReleaseDC(list, dc);
+    shown += wc::LayoutLine("list_text", {GetRValue(text), GetGValue(text), GetBValue(text)}) +
+             wc::LayoutLine("list_background",
+                            {GetRValue(background), GetGValue(background), GetBValue(background)});
+    EXPECT_EQ(shown, wc::GoldenLayout(VANTOREL_GOLDEN_DIR "/window_layout.txt"));
+}
+
 // The rule by which the window picks its fonts where the design's are
 // missing: the first candidate that passes, judged by the font the system
 // gives for its name, and the first candidate's font when none passes.
