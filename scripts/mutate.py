@@ -24,9 +24,9 @@ Mutants are written into a copy of the sources (build-mutants/worker0/src,
 brought in step with the tree at each run) and built beside it, so the tree
 itself never holds one; the first run configures and builds the copy (the
 test preset, warnings not errors). With --jobs 2 a second worker gets a copy
-and a build of its own (worker1). The Windows window (winui/) is mutated
-through scripts/mutate-windows.sh, which opens the wine session its tests
-need.
+and a build of its own (worker1). The Windows window (winui/) and the Win32
+application (app/win32_*) are mutated through scripts/mutate-windows.sh,
+which opens the wine session their tests need.
 """
 
 from __future__ import annotations
@@ -57,6 +57,9 @@ SOURCE_SUFFIXES = (".cpp", ".h")
 CLI_DOCS = "-R ^cli_manual_matches_help$|^cli_bash_completion$|^cli_doc_tables$"
 WINDOW_STAGES = [(["main_window_test"], "-R ^main_window_test$"),
                  (["vantorel"], "-R ^window_process_test$")]
+WINUI_STAGES = [(["window_test"], "-R ^WindowTest\\.|^WindowCases/", "windows"),
+                (["system_dpi_test"], "-R ^windows_window_at_system_dpi_", "windows"),
+                (["vantorel", "window_probe"], "-R ^windows_window_typed_by_keys$", "windows")]
 COVERAGE: dict[str, list[tuple[list[str], str]]] = {
     "listing": [(["listing_test"], "-L ^listing_test$"),
                 (["window_rules_test"], "-L ^window_rules_test$"),
@@ -75,9 +78,12 @@ COVERAGE: dict[str, list[tuple[list[str], str]]] = {
     "ui": WINDOW_STAGES,
     "app": WINDOW_STAGES,
     "web": [(["vantorel_page"], "-R ^page_test$", "web")],
-    "winui": [(["window_test"], "-R ^WindowTest\\.|^WindowCases/", "windows"),
-              (["system_dpi_test"], "-R ^windows_window_at_system_dpi_", "windows"),
-              (["vantorel", "window_probe"], "-R ^windows_window_typed_by_keys$", "windows")],
+    "winui": WINUI_STAGES,
+    # The Win32 application object and entry point, which the Win32 window's
+    # tests and the Windows program build.
+    "app/win32_application.cpp": WINUI_STAGES,
+    "app/win32_application.h": WINUI_STAGES,
+    "app/win32_main.cpp": WINUI_STAGES,
 }
 # Each build's folder in a worker. The page's build is configured as
 # scripts/web.sh configures it and borrows what that script set up in the
@@ -93,9 +99,9 @@ DESKTOP = threading.Lock()
 
 # The folders a run without files takes: the core.
 CORE = ["listing", "baud", "window_rules", "cli/arguments.cpp", "cli/options.cpp"]
-# Files of a covered folder that no test binary here builds.
-EXCLUDED = {"cli/atomic_file_windows.cpp", "app/win32_application.cpp",
-            "app/win32_application.h", "app/win32_main.cpp"}
+# Files of a covered folder left out: the Windows file writer, whose tests
+# (the command line's, under wine) take about eight minutes a run.
+EXCLUDED = {"cli/atomic_file_windows.cpp"}
 
 
 # ---- Where code is ---------------------------------------------------------
@@ -320,12 +326,13 @@ def apply(text: str, mutant: Mutant) -> str:
 # ---- Which files, which tests ----------------------------------------------
 
 def coverage_of(path: str) -> list[tuple[list[str], str, str]]:
-    """The stages that cover `path`, each as (targets, selection, build)."""
+    """The stages that cover `path` (its own entry, else its folder's), each
+    as (targets, selection, build)."""
     folder = path.split("/", 1)[0]
-    if folder not in COVERAGE:
+    stages = COVERAGE.get(path, COVERAGE.get(folder))
+    if stages is None:
         raise SystemExit(f"{path}: no tests are mapped to the folder {folder}/")
-    return [(stage[0], stage[1], stage[2] if len(stage) > 2 else "test")
-            for stage in COVERAGE[folder]]
+    return [(stage[0], stage[1], stage[2] if len(stage) > 2 else "test") for stage in stages]
 
 
 def expand(paths: list[str]) -> list[str]:
