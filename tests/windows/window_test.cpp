@@ -376,6 +376,34 @@ TEST_F(WindowTest, LayoutAt96DpiIsTheGoldenOne) {
     EXPECT_EQ(shown, wc::GoldenLayout(VANTOREL_GOLDEN_DIR "/window_layout.txt"));
 }
 
+// The fonts as designed at 96 dpi: 11 pixels high, upright, of normal
+// weight and no style; the window's in the default character set, the
+// list's in ANSI.
+TEST_F(WindowTest, FontsArePlainUprightAndInTheirCharacterSets) {
+    frm_->ApplyTextHeightRule(96);
+    const struct {
+        HWND control;
+        BYTE charset;
+    } uses[] = {{frm_->Label1, DEFAULT_CHARSET},
+                {frm_->Crystal_Edit, DEFAULT_CHARSET},
+                {frm_->CalBtn, DEFAULT_CHARSET},
+                {frm_->ExitBtn, DEFAULT_CHARSET},
+                {frm_->Serinit_ASM_LST, ANSI_CHARSET}};
+    for (const auto& use : uses) {
+        SCOPED_TRACE(&use - uses);
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(use.control, WM_GETFONT, 0, 0));
+        LOGFONTW lf{};
+        ASSERT_EQ(::GetObjectW(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+        EXPECT_EQ(lf.lfHeight, -11);
+        EXPECT_EQ(lf.lfWidth, 0);
+        EXPECT_EQ(lf.lfEscapement, 0);
+        EXPECT_EQ(lf.lfOrientation, 0);
+        EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+        EXPECT_FALSE(lf.lfItalic || lf.lfUnderline || lf.lfStrikeOut);
+        EXPECT_EQ(lf.lfCharSet, use.charset);
+    }
+}
+
 // The rule by which the window picks its fonts where the design's are
 // missing: the first candidate that passes, judged by the font the system
 // gives for its name, and the first candidate's font when none passes.
