@@ -376,6 +376,16 @@ TEST_F(WindowTest, LayoutAt96DpiIsTheGoldenOne) {
     EXPECT_EQ(shown, wc::GoldenLayout(VANTOREL_GOLDEN_DIR "/window_layout.txt"));
 }
 
+// The window's own background, between the controls, is the button face.
+TEST_F(WindowTest, BackgroundIsTheButtonFace) {
+    const HWND window = frm_->Handle();
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    HDC dc = ::GetDC(window);
+    const COLORREF corner = ::GetPixel(dc, 2, 2);
+    ::ReleaseDC(window, dc);
+    EXPECT_EQ(corner, ::GetSysColor(COLOR_BTNFACE));
+}
+
 // The fonts as designed at 96 dpi: 11 pixels high, upright, of normal
 // weight and no style; the window's in the default character set, the
 // list's in ANSI.
