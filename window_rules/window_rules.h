@@ -112,86 +112,61 @@ struct ControlDesign {
     std::string_view name;
     ControlKind kind;
     Rect rect;
-    std::string_view caption; // "&" marks the accelerator
-    int tab_order;            // -1: takes no focus
-    int max_length;           // characters the control takes; 0: no limit
+    std::string_view caption{}; // "&" marks the accelerator
+    int tab_order;              // -1: takes no focus
+    int max_length = 0;         // characters the control takes; 0: no limit
     const FontDesign* font;
-    std::string_view hint;           // shown while the mouse rests on the control
-    const FontDesign* hint_font;     // null: the control has no hint
-    std::optional<ControlId> labels; // the control this one names, for assistive technology
-    Command command;                 // a button's action
-    std::optional<Colors> colors;    // empty: the system's
+    std::string_view hint{};               // shown while the mouse rests on the control
+    const FontDesign* hint_font = nullptr; // null: the control has no hint
+    std::optional<ControlId> labels{};     // the control this one names, for assistive technology
+    Command command = Command::None;       // a button's action
+    std::optional<Colors> colors{};        // empty: the system's
 };
 
 inline constexpr Colors kListColors = {{0x00, 0x00, 0x80}, {0xFF, 0xFF, 0xFF}}; // navy on white
 
 // The controls in creation order.
 inline constexpr std::array<ControlDesign, 5> kControls = {{
-    {ControlId::Label1,
-     "Label1",
-     ControlKind::Label,
-     {8, 16, 112, 14},
-     "Crystal frequency  [Hz] :",
-     -1,
-     0,
-     &kWindowFont,
-     "",
-     nullptr,
-     ControlId::Crystal_Edit,
-     Command::None,
-     std::nullopt},
-    {ControlId::Crystal_Edit,
-     "Crystal_Edit",
-     ControlKind::Edit,
-     {128, 16, 113, 22},
-     "",
-     0,
-     8,
-     &kWindowFont,
-     "",
-     nullptr,
-     std::nullopt,
-     Command::None,
-     std::nullopt},
-    {ControlId::CalBtn,
-     "CalBtn",
-     ControlKind::Button,
-     {256, 16, 73, 25},
-     "&Calculate",
-     1,
-     0,
-     &kWindowFont,
-     "",
-     nullptr,
-     std::nullopt,
-     Command::Calculate,
-     std::nullopt},
-    {ControlId::Serinit_ASM_LST,
-     "Serinit_ASM_LST",
-     ControlKind::List,
-     {8, 56, 401, 201},
-     "",
-     2,
-     0,
-     &kListFont,
-     kListHint,
-     &kHintFont,
-     std::nullopt,
-     Command::None,
-     kListColors},
-    {ControlId::ExitBtn,
-     "ExitBtn",
-     ControlKind::Button,
-     {336, 16, 73, 25},
-     "E&xit",
-     3,
-     0,
-     &kWindowFont,
-     "",
-     nullptr,
-     std::nullopt,
-     Command::Exit,
-     std::nullopt},
+    {.id = ControlId::Label1,
+     .name = "Label1",
+     .kind = ControlKind::Label,
+     .rect = {8, 16, 112, 14},
+     .caption = "Crystal frequency  [Hz] :",
+     .tab_order = -1,
+     .font = &kWindowFont,
+     .labels = ControlId::Crystal_Edit},
+    {.id = ControlId::Crystal_Edit,
+     .name = "Crystal_Edit",
+     .kind = ControlKind::Edit,
+     .rect = {128, 16, 113, 22},
+     .tab_order = 0,
+     .max_length = 8,
+     .font = &kWindowFont},
+    {.id = ControlId::CalBtn,
+     .name = "CalBtn",
+     .kind = ControlKind::Button,
+     .rect = {256, 16, 73, 25},
+     .caption = "&Calculate",
+     .tab_order = 1,
+     .font = &kWindowFont,
+     .command = Command::Calculate},
+    {.id = ControlId::Serinit_ASM_LST,
+     .name = "Serinit_ASM_LST",
+     .kind = ControlKind::List,
+     .rect = {8, 56, 401, 201},
+     .tab_order = 2,
+     .font = &kListFont,
+     .hint = kListHint,
+     .hint_font = &kHintFont,
+     .colors = kListColors},
+    {.id = ControlId::ExitBtn,
+     .name = "ExitBtn",
+     .kind = ControlKind::Button,
+     .rect = {336, 16, 73, 25},
+     .caption = "E&xit",
+     .tab_order = 3,
+     .font = &kWindowFont,
+     .command = Command::Exit},
 }};
 
 // The control that has the focus when the window becomes active.
