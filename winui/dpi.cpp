@@ -17,14 +17,11 @@ template <typename Function> Function Lookup(HMODULE module, const char* name) n
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
 }
 
-// VANTOREL_SYSTEM_DPI_ONLY builds the window as Windows 7 and 8 run it, for
-// the tests of the fallback: wine has every function whatever version it
-// reports.
-#ifdef VANTOREL_SYSTEM_DPI_ONLY
+// VANTOREL_SYSTEM_DPI_ONLY builds the window as Windows 7 and 8 run it, and
+// VANTOREL_MONITOR_DPI_ONLY as Windows 8.1 to 10 1511 run it, for the tests
+// of the fallbacks: wine has every function whatever version it reports.
+#if defined(VANTOREL_SYSTEM_DPI_ONLY) || defined(VANTOREL_MONITOR_DPI_ONLY)
 GetDpiForWindowFunction PerWindowDpi() noexcept {
-    return nullptr;
-}
-GetDpiForMonitorFunction PerMonitorDpi() noexcept {
     return nullptr;
 }
 #else
@@ -33,6 +30,12 @@ GetDpiForWindowFunction PerWindowDpi() noexcept {
         Lookup<GetDpiForWindowFunction>(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
     return function;
 }
+#endif
+#ifdef VANTOREL_SYSTEM_DPI_ONLY
+GetDpiForMonitorFunction PerMonitorDpi() noexcept {
+    return nullptr;
+}
+#else
 GetDpiForMonitorFunction PerMonitorDpi() noexcept {
     // Loaded from the system folder only, and kept for the process's life.
     static const auto function = Lookup<GetDpiForMonitorFunction>(

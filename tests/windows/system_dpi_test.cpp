@@ -1,8 +1,10 @@
-// The window as Windows 7 and 8 run it: built without the per-window and
-// per-monitor lookups, it takes the system's dots per inch. The system's
-// figure is the wine prefix's; VANTOREL_SYSTEM_DPI names the one the run was
-// set up with, so that a prefix that ignored the setting fails the test
-// instead of passing at 96 twice.
+// The window as Windows 7 and 8 run it, built without the per-window and
+// per-monitor lookups, takes the system's dots per inch; as Windows 8.1 to
+// 10 1511 run it, built without the per-window lookup, its monitor's, which
+// is the system's on wine's one screen. The system's figure is the wine
+// prefix's; VANTOREL_SYSTEM_DPI names the one the run was set up with, so
+// that a prefix that ignored the setting fails the test instead of passing
+// at 96 twice.
 #include "dpi.h"
 #include "layout_checks.h"
 #include "serinit.h"
