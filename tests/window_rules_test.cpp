@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -260,10 +262,16 @@ TEST(Layout, AcceleratorsComeFromTheCaptions) {
     EXPECT_EQ(wr::AcceleratorCommand(U'c'), wr::Command::Calculate);
     EXPECT_EQ(wr::AcceleratorCommand(U'X'), wr::Command::Exit);
     EXPECT_EQ(wr::AcceleratorCommand(U'r'), wr::Command::None);
-    EXPECT_EQ(wr::AcceleratorKey("&Calculate"), 'c');
-    EXPECT_EQ(wr::AcceleratorKey("E&xit"), 'x');
-    EXPECT_EQ(wr::AcceleratorKey("Crystal frequency  [Hz] :"), 0);
-    EXPECT_EQ(wr::AcceleratorKey("ends in &"), 0);
+    // The letter after "&", lower case; the letters' ends and what lies
+    // beside them ('@' before 'A', '[' after 'Z') stay as they are.
+    const std::pair<std::string_view, char> keys[] = {
+        {"&Calculate", 'c'}, {"E&xit", 'x'}, {"&About", 'a'}, {"Go &Z", 'z'},
+        {"ab&c", 'c'},       {"&@", '@'},    {"&[", '['},     {"Crystal frequency  [Hz] :", 0},
+        {"ends in &", 0},    {"", 0},
+    };
+    for (const auto& [caption, key] : keys) {
+        EXPECT_EQ(wr::AcceleratorKey(caption), key) << caption;
+    }
 }
 
 // Every font of the design by its own design pixels: the hint's 12, the
