@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,7 @@ struct BoxSeen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttonCount = 0;
     bool okButton = false;
+    bool plainText = false; // shows its text as it is, markup and all
 };
 
 // Waits (polling, inside whatever loop is running) for a modal message box,
@@ -74,6 +76,7 @@ private:
             seen_.icon = box->icon();
             seen_.buttonCount = static_cast<int>(box->buttons().size());
             seen_.okButton = box->button(QMessageBox::Ok) != nullptr;
+            seen_.plainText = box->textFormat() == Qt::PlainText;
             if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
                 ok->click();
             } else {
@@ -412,6 +415,7 @@ private slots:
             QCOMPARE(seen.icon, QMessageBox::Critical);
             QCOMPARE(seen.buttonCount, 1);
             QVERIFY(seen.okButton);
+            QVERIFY(seen.plainText);
         }
         // An accelerator shows the button pressed for a moment.
         QTRY_VERIFY(!CalBtn()->isDown());
@@ -591,10 +595,21 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    TApplication app(argc, argv);
-    app.SetTitle(QStringLiteral("Vantorel"));
-    MainWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+    int failures = 0;
+    {
+        TApplication app(argc, argv);
+        app.SetTitle(QStringLiteral("Vantorel"));
+        MainWindowTest test;
+        failures = QTest::qExec(&test, argc, argv);
+        // An application that ends without running its form must not leave
+        // MainFrm pointing at it; checked once the application is gone.
+        app.CreateForm();
+    }
+    if (vantorel::MainFrm != nullptr) {
+        std::fputs("FAIL: MainFrm outlives its application\n", stderr);
+        return 1;
+    }
+    return failures;
 }
 
 #include "main_window_test.moc"
