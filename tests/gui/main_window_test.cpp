@@ -138,6 +138,7 @@ private slots:
     void init() {
         frm = &App()->CreateForm();
         QCOMPARE(vantorel::MainFrm, frm);
+        QCOMPARE(App()->MainForm(), frm);
         frm->show();
         frm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frm));

@@ -69,6 +69,12 @@ class WithoutADisplay(unittest.TestCase):
                 self.assertIn("desktop session", lines[0])
                 self.assertIn("xvfb-run -a " + PROGRAM, lines[0])
 
+    def test_an_empty_program_name_gives_the_programs_own(self):
+        run = subprocess.run([""], executable=PROGRAM, env=environment(), capture_output=True,
+                             text=True, timeout=30)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertTrue(run.stderr.endswith("xvfb-run -a vantorel\n"), run.stderr)
+
     def test_a_chosen_platform_is_left_to_qt(self):
         # With a platform named, the program starts as before and stays up.
         program = subprocess.Popen([PROGRAM], env=environment(QT_QPA_PLATFORM="offscreen"),
