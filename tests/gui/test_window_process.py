@@ -28,8 +28,11 @@ x_display_name = None
 def setUpModule():
     global xvfb, x_display_name
     read_end, write_end = os.pipe()
+    # -noreset: each test connects anew, and a server that resets as the
+    # last client leaves would refuse the next one for a moment.
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+         "-noreset"],
         pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as pipe:
@@ -95,14 +98,14 @@ class EndingTheProgram(unittest.TestCase):
         self.addCleanup(self.x.close)
         self.program = None
 
-    def start(self):
+    def start(self, *arguments):
         env = environment(DISPLAY=x_display_name)
         if "ASAN_OPTIONS" in env:
             # libxkbcommon-x11, which Qt's X11 platform loads, copies a name
             # with strndup from a reply buffer whose terminator lies past the
             # bound; strict string checks report that system library, not us.
             env["ASAN_OPTIONS"] += ":strict_string_checks=0"
-        self.program = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE,
+        self.program = subprocess.Popen([PROGRAM, *arguments], env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
         self.window = self.wait_for_window()
 
@@ -196,6 +199,17 @@ class EndingTheProgram(unittest.TestCase):
                     errors = self.stop()
                 self.assertEqual(code, 0, errors)
 
+
+    def test_window_class_matches_the_desktop_entry(self):
+        # The desktop ties the window to its entry (StartupWMClass=vantorel)
+        # by the class the program's name gives; options Qt would otherwise
+        # read from the command line do not reach it.
+        try:
+            self.start("-name", "other")
+            wm_class = self.window.get_wm_class()
+        finally:
+            self.stop()
+        self.assertEqual(wm_class, ("vantorel", "Vantorel"))
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]] + sys.argv[1:])
