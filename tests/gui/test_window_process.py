@@ -204,12 +204,14 @@ class EndingTheProgram(unittest.TestCase):
         # The desktop ties the window to its entry (StartupWMClass=vantorel)
         # by the class the program's name gives; options Qt would otherwise
         # read from the command line do not reach it.
-        try:
-            self.start("-name", "other")
-            wm_class = self.window.get_wm_class()
-        finally:
-            self.stop()
-        self.assertEqual(wm_class, ("vantorel", "Vantorel"))
+        for arguments in ((), ("-name", "other")):
+            with self.subTest(arguments=arguments):
+                try:
+                    self.start(*arguments)
+                    wm_class = self.window.get_wm_class()
+                finally:
+                    self.stop()
+                self.assertEqual(wm_class, ("vantorel", "Vantorel"))
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]] + sys.argv[1:])
