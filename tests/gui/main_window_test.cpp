@@ -51,6 +51,7 @@ struct BoxSeen {
     int buttonCount = 0;
     bool okButton = false;
     bool plainText = false; // shows its text as it is, markup and all
+    QWidget* parent = nullptr;
 };
 
 // Waits (polling, inside whatever loop is running) for a modal message box,
@@ -77,6 +78,7 @@ private:
             seen_.buttonCount = static_cast<int>(box->buttons().size());
             seen_.okButton = box->button(QMessageBox::Ok) != nullptr;
             seen_.plainText = box->textFormat() == Qt::PlainText;
+            seen_.parent = box->parentWidget();
             if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
                 ok->click();
             } else {
@@ -566,6 +568,29 @@ private slots:
         QTest::newRow("exit button") << "exit";
         QTest::newRow("exit accelerator") << "alt+x";
         QTest::newRow("close the window") << "close";
+    }
+
+    // An error box belongs to the active window, and to the form when no
+    // window is active, so that it stays in front of the form either way.
+    void errorBoxBelongsToTheForm() {
+        QWidget other;
+        for (const bool formActive : {true, false}) {
+            if (!formActive) {
+                other.show();
+                other.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&other));
+                other.hide();
+                QTRY_VERIFY(QApplication::activeWindow() == nullptr);
+            }
+            BoxSeen seen;
+            {
+                MessageBoxCloser closer;
+                App()->ShowErrorBox("'x' is not a valid integer value.");
+                seen = closer.Seen();
+            }
+            QVERIFY(seen.seen);
+            QCOMPARE(seen.parent, static_cast<QWidget*>(frm));
+        }
     }
 
     void exitAndCloseEndTheLoop() {
