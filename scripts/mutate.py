@@ -58,8 +58,8 @@ CLI_DOCS = "-R ^cli_manual_matches_help$|^cli_bash_completion$|^cli_doc_tables$"
 WINDOW_STAGES = [(["main_window_test"], "-R ^main_window_test$"),
                  (["vantorel"], "-R ^window_process_test$")]
 WINUI_STAGES = [(["window_test"], "-R ^WindowTest\\.|^WindowCases/", "windows"),
-                (["system_dpi_test", "monitor_dpi_test"], "-R ^windows_window_at_[a-z]*_dpi_",
-                 "windows"),
+                (["window_dpi_test", "system_dpi_test", "monitor_dpi_test"],
+                 "-R ^windows_window_at_[a-z]*_dpi_", "windows"),
                 (["vantorel", "window_probe"], "-R ^windows_window_typed_by_keys$", "windows")]
 COVERAGE: dict[str, list[tuple[list[str], str]]] = {
     "listing": [(["listing_test"], "-L ^listing_test$"),

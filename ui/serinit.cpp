@@ -121,10 +121,24 @@ QAccessibleInterface* MainWindowAccessible(const QString& class_name, QObject* o
     return nullptr;
 }
 
-// The first of `families` that is installed, else the first. A font given a
-// list of families has Qt ask fontconfig for the fallbacks of each font
-// that uses it (a twentieth of the window's start-up instructions); the
-// list's later families only matter when the first is missing.
+QFont DesignFont(const QString& family, const window_rules::FontDesign& design, int pixelSize) {
+    QFont font;
+    font.setFamily(family);
+    font.setStyleHint(design.fixed_pitch ? QFont::TypeWriter : QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QRect ToQRect(const window_rules::Rect& r) {
+    return {r.left, r.top, r.width, r.height};
+}
+
+} // namespace
+
+// One family rather than the design's list: a font given a list has Qt ask
+// fontconfig for the fallbacks of each font that uses it (a twentieth of the
+// window's start-up instructions), and the later families only matter when
+// the first is missing.
 QString InstalledFamily(const QStringList& families) {
     // The cheap look first: the names in the font database, where a family
     // that several foundries supply is listed as "Family [Foundry]".
@@ -145,22 +159,8 @@ QString InstalledFamily(const QStringList& families) {
             return family;
         }
     }
-    return families.front();
+    return families.isEmpty() ? QString() : families.front();
 }
-
-QFont DesignFont(const QString& family, const window_rules::FontDesign& design, int pixelSize) {
-    QFont font;
-    font.setFamily(family);
-    font.setStyleHint(design.fixed_pitch ? QFont::TypeWriter : QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-QRect ToQRect(const window_rules::Rect& r) {
-    return {r.left, r.top, r.width, r.height};
-}
-
-} // namespace
 
 TMainFrm::TMainFrm(window_rules::ErrorDisplay& errors, QWidget* parent)
     : QWidget(parent), errors_(errors) {
@@ -245,14 +245,12 @@ void TMainFrm::CreateControls() {
         case ControlKind::List: {
             auto* list = new QListWidget(this);
             list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             list->setUniformItemSizes(true);
             control = list;
             break;
         }
         }
         control->setObjectName(Text(design.name));
-        control->setGeometry(ToQRect(design.rect));
         if (!design.hint.empty()) {
             control->setToolTip(Text(design.hint));
         }
@@ -283,7 +281,7 @@ bool TMainFrm::Calculate() {
     auto result = window_rules::Calculate(Crystal_Edit->text().toStdString());
     if (const auto* error = std::get_if<window_rules::ErrorBoxText>(&result)) {
         errors_.ShowErrorBox(error->text);
-        return false;
+        return false; // the error box, not a listing
     }
     const SerinitListing& listing = std::get<SerinitListing>(result);
     QStringList lines;
@@ -322,11 +320,11 @@ QFont TMainFrm::ApplyFonts(qreal logical_dpi_y) {
     };
     // The window's font is the first control's; a control with a font of
     // its own gets that.
-    const QFont window_font =
-        DesignFont(families_[0], *kControls[0].font, pixels(*kControls[0].font));
+    const window_rules::FontDesign& window_design = *kControls.front().font;
+    const QFont window_font = DesignFont(families_.front(), window_design, pixels(window_design));
     setFont(window_font);
     for (std::size_t i = 0; i < kControls.size(); ++i) {
-        if (controls_[i] != nullptr && kControls[i].font != kControls[0].font) {
+        if (controls_[i] != nullptr && kControls[i].font != &window_design) {
             controls_[i]->setFont(
                 DesignFont(families_[i], *kControls[i].font, pixels(*kControls[i].font)));
         }
@@ -387,7 +385,7 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
         });
         return filtered;
     }
-    return QWidget::eventFilter(watched, event);
+    return false;
 }
 
 QString TMainFrm::JudgeTypedText(const QString& typed) {

@@ -89,4 +89,10 @@ private:
 // The one main window, set while the application owns it; null otherwise.
 extern TMainFrm* MainFrm;
 
+// The first of `families` installed under that name (a family several
+// foundries supply counts too), else the first the font database knows by
+// another name (an alias fontconfig resolves), else the first; an empty
+// list gives an empty name, which leaves Qt's default family.
+QString InstalledFamily(const QStringList& families);
+
 } // namespace vantorel

@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
@@ -187,9 +189,44 @@ private slots:
         QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Vantorel"));
         QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(Edit());
         QCOMPARE(edit->text(QAccessible::Name), QStringLiteral("Crystal frequency  [Hz] :"));
+        // Only the window is announced as one; each control keeps its own kind.
+        const std::pair<QWidget*, QAccessible::Role> roles[] = {
+            {Find<QLabel>("Label1"), QAccessible::StaticText},
+            {Edit(), QAccessible::EditableText},
+            {CalBtn(), QAccessible::Button},
+            {List(), QAccessible::List},
+            {ExitBtn(), QAccessible::Button}};
+        for (const auto& [control, role] : roles) {
+            QCOMPARE(QAccessible::queryAccessibleInterface(control)->role(), role);
+        }
+    }
+
+    // A dragged text would reach the field without passing its key filter.
+    void theFieldRefusesADraggedText() {
+        QMimeData data;
+        data.setText(QStringLiteral("12ab"));
+        QDragEnterEvent enter(Edit()->rect().center(), Qt::CopyAction | Qt::MoveAction, &data,
+                              Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Edit(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(Edit()->text().isEmpty());
     }
 
     void focusStartsInTheCrystalField() { QTRY_COMPARE(QApplication::focusWidget(), Edit()); }
+
+    // Whenever the window becomes active again, the focus is in the field,
+    // wherever it was when the window was left.
+    void activationPutsTheFocusInTheField() {
+        List()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), List());
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frm));
+        QTRY_COMPARE(QApplication::focusWidget(), Edit());
+    }
 
     void tabOrderFollowsTheDesign() {
         const auto order = wr::TabOrder();
@@ -265,6 +302,40 @@ private slots:
         frm->ApplyTextHeightRule(96.0);
         QCOMPARE(frm->DesignScale(), 1.0);
         QCOMPARE(frm->size(), QSize(wr::kClientWidth, wr::kClientHeight));
+    }
+
+    // The scale follows the window's own font, whatever the application's is.
+    void theApplicationsFontLeavesTheScale() {
+        const QFont before = QApplication::font();
+        QFont large = before;
+        large.setPixelSize(40);
+        QApplication::setFont(large);
+        frm->ApplyTextHeightRule(96.0);
+        QApplication::setFont(before);
+        QCOMPARE(frm->DesignScale(), 1.0);
+        QCOMPARE(frm->size(), QSize(wr::kClientWidth, wr::kClientHeight));
+    }
+
+    void installedFamily_data() {
+        QTest::addColumn<QStringList>("families");
+        QTest::addColumn<QString>("chosen");
+        const QString missing = QStringLiteral("No Such Family Vantorel");
+        QTest::newRow("the first, installed")
+            << QStringList{"Liberation Mono", "DejaVu Sans"} << "Liberation Mono";
+        QTest::newRow("a later one, installed")
+            << QStringList{missing, "Liberation Mono"} << "Liberation Mono";
+        QTest::newRow("a name in another case")
+            << QStringList{missing, "liberation mono"} << "liberation mono";
+        QTest::newRow("an alias fontconfig resolves")
+            << QStringList{missing, "monospace"} << "monospace";
+        QTest::newRow("none: the first") << QStringList{missing, "Nor This One"} << missing;
+        QTest::newRow("an empty list") << QStringList{} << QString();
+    }
+
+    void installedFamily() {
+        QFETCH(QStringList, families);
+        QFETCH(QString, chosen);
+        QCOMPARE(vantorel::InstalledFamily(families), chosen);
     }
 
     void keyFilter_data() {
@@ -508,6 +579,26 @@ private slots:
         QCOMPARE(List()->item(9)->text(), QStringLiteral("             MOV     A,#2"));
         QCOMPARE(List()->item(10)->text(), QStringLiteral("             MOV     B,#=2"));
         QCOMPARE(Edit()->text(), QStringLiteral("768"));
+    }
+
+    // Enter presses the focused button as the key goes down, as Windows'
+    // dialog keys do, not when it comes up.
+    void enterPressesTheFocusedButtonAsItGoesDown_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+
+    void enterPressesTheFocusedButtonAsItGoesDown() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Edit()->setText(QStringLiteral("768"));
+        CalBtn()->setFocus();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers),
+                        QStringLiteral("\r"));
+        QApplication::sendEvent(CalBtn(), &press);
+        QCOMPARE(List()->count(), 19);
     }
 
     void pastedTextIsJudgedByTheConversion() {

@@ -1,7 +1,8 @@
-// The window as Windows 7 and 8 run it, built without the per-window and
-// per-monitor lookups, takes the system's dots per inch; as Windows 8.1 to
-// 10 1511 run it, built without the per-window lookup, its monitor's, which
-// is the system's on wine's one screen. The system's figure is the wine
+// The window as Windows 10 1607 and later run it takes its own dots per
+// inch; as Windows 7 and 8 run it, built without the per-window and
+// per-monitor lookups, the system's; as Windows 8.1 to 10 1511 run it, built
+// without the per-window lookup, its monitor's. On wine's one screen all
+// three are the system's figure, which is the wine
 // prefix's; VANTOREL_SYSTEM_DPI names the one the run was set up with, so
 // that a prefix that ignored the setting fails the test instead of passing
 // at 96 twice.
