@@ -404,10 +404,11 @@ class Interrupted(Exception):
     pass
 
 
-def run(command: list[str], cwd: Path, timeout: float | None) -> tuple[str, str]:
+def run(command: list[str], cwd: Path, timeout: float | None,
+        env: dict[str, str] | None = None) -> tuple[str, str]:
     """Runs `command` in a process group of its own: ("ok" | "failed" |
     "timeout", output). A time-out ends the whole group."""
-    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.PIPE,
+    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.PIPE, env=env,
                                stderr=subprocess.STDOUT, text=True, start_new_session=True)
     try:
         output, _ = process.communicate(timeout=timeout)
@@ -441,10 +442,12 @@ class Worker:
         option, pattern = selection.split(" ", 1)
         command = ["ctest", "--test-dir", str(self.build(kind)), option, pattern,
                    "--stop-on-failure", "--timeout", str(int(timeout)), "--no-tests=error", "-j1"]
+        # One failure kills the mutant: each test program stops at its first.
+        env = dict(os.environ, GTEST_FAIL_FAST="1", VANTOREL_FAIL_FAST="1")
         if kind != "windows":
-            return run(command, self.source, timeout * 4)
+            return run(command, self.source, timeout * 4, env)
         with DESKTOP:
-            return run(command, self.source, timeout * 4)
+            return run(command, self.source, timeout * 4, env)
 
 
 @dataclasses.dataclass

@@ -902,4 +902,4 @@ class Usage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest.main(failfast=os.environ.get("VANTOREL_FAIL_FAST") == "1")

@@ -214,4 +214,5 @@ class EndingTheProgram(unittest.TestCase):
                 self.assertEqual(wm_class, ("vantorel", "Vantorel"))
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]] + sys.argv[1:])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[1:],
+                  failfast=os.environ.get("VANTOREL_FAIL_FAST") == "1")

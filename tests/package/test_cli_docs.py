@@ -204,4 +204,5 @@ class BashCompletion(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]] + sys.argv[1:])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[1:],
+                  failfast=os.environ.get("VANTOREL_FAIL_FAST") == "1")

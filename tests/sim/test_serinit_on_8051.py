@@ -374,4 +374,4 @@ def make_grid(rows: list) -> str:
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest.main(failfast=os.environ.get("VANTOREL_FAIL_FAST") == "1")

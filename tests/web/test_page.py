@@ -3,7 +3,8 @@ clicking, the keyboard) and checks what it shows against vantorel-cli, the
 listing's golden file and the accessibility checker axe-core.
 
 Environment: VANTOREL_PAGE, the page; VANTOREL_CLI, a native vantorel-cli;
-AXE_JS, axe.min.js; SCREENSHOT_DIR, where the screenshots go.
+AXE_JS, axe.min.js; SCREENSHOT_DIR, where the screenshots go;
+VANTOREL_FAIL_FAST=1 stops at the first failure (for mutation testing).
 Needs python3-selenium and chromium-driver (Debian's /usr/bin/python3).
 """
 
@@ -1031,4 +1032,4 @@ class LooksAndAccess(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest.main(failfast=os.environ.get("VANTOREL_FAIL_FAST") == "1")
