@@ -54,6 +54,12 @@ SOURCE_SUFFIXES = (".cpp", ".h")
 # discovered tests by the label the build gives them; "-R regex" selects
 # tests by name. The build is the test preset's unless a stage names the
 # page's ("web", BUILDS below) or the Windows programs' ("windows").
+# The command line's tests also preload the library that makes chosen calls
+# fail.
+CLI_TARGETS = ["vantorel-cli", "fault_injection"]
+# The manual page and the completion are written by running vantorel-cli-docs
+# (vantorel_cli_docs), and the tests read those files.
+CLI_DOCS_TARGETS = ["vantorel-cli-docs", "vantorel_cli_docs"]
 CLI_DOCS = "-R ^cli_manual_matches_help$|^cli_bash_completion$|^cli_doc_tables$"
 WINDOW_STAGES = [(["main_window_test"], "-R ^main_window_test$"),
                  (["vantorel"], "-R ^window_process_test$")]
@@ -65,17 +71,17 @@ COVERAGE: dict[str, list[tuple[list[str], str]]] = {
     "listing": [(["listing_test"], "-L ^listing_test$"),
                 (["window_rules_test"], "-L ^window_rules_test$"),
                 (["baud_test"], "-L ^baud_test$"),
-                (["vantorel-cli"], "-R ^cli_test$"),
+                (CLI_TARGETS, "-R ^cli_test$"),
                 ([], "-R ^sim_")],
     "baud": [(["baud_test"], "-L ^baud_test$"),
              (["arguments_test"], "-L ^arguments_test$"),
-             (["vantorel-cli"], "-R ^cli_test$"),
-             (["vantorel-cli-docs"], CLI_DOCS),
+             (CLI_TARGETS, "-R ^cli_test$"),
+             (CLI_DOCS_TARGETS, CLI_DOCS),
              ([], "-R ^sim_serinit_on_8051$")],
     "window_rules": [(["window_rules_test"], "-L ^window_rules_test$")] + WINDOW_STAGES,
     "cli": [(["arguments_test"], "-L ^arguments_test$"),
-            (["vantorel-cli"], "-R ^cli_test$|^cli_permissions_test$"),
-            (["vantorel-cli-docs"], CLI_DOCS)],
+            (CLI_TARGETS, "-R ^cli_test$|^cli_permissions_test$"),
+            (CLI_DOCS_TARGETS, CLI_DOCS)],
     "ui": WINDOW_STAGES,
     "app": WINDOW_STAGES,
     "web": [(["vantorel_page"], "-R ^page_test$", "web")],

@@ -5,8 +5,10 @@ Environment: VANTOREL_CLI, the program; VANTOREL_CLI_LAUNCHER, a command put
 before it (split like a shell word list, e.g. "wine"); VANTOREL_CLI_TARGET=
 windows when the program is a Windows build, which skips the checks of
 POSIX-only behaviour (modes and owners, devices, FIFOs, symbolic links,
-/dev/full) and nothing else."""
+/dev/full, failures made by VANTOREL_FAULT_LIBRARY) and nothing else;
+VANTOREL_FAULT_LIBRARY, fault_injection.c built, required otherwise."""
 
+import errno
 import itertools
 import json
 import os
@@ -35,6 +37,9 @@ LISTING = (GOLDEN / "serinit_11059200.asm").read_bytes()
 HINT = b"Run with --help for more information.\n"
 
 posix_only = unittest.skipIf(WINDOWS, "POSIX file semantics")
+# The library that makes chosen calls fail, which every build but the
+# Windows one gives.
+FAULT_LIBRARY = os.environ.get("VANTOREL_FAULT_LIBRARY", "")
 
 
 # Starts that the launcher failed and that were tried again; past the
@@ -45,9 +50,18 @@ retries = []
 retries_lock = threading.Lock()
 
 
-def run(*args, stdout=subprocess.PIPE, **kwargs):
+def run(*args, stdout=subprocess.PIPE, faults=None, **kwargs):
+    """Runs the program; `faults`, a VANTOREL_FAULT list, makes those calls
+    of it fail (fault_injection.c)."""
     env = dict(os.environ)
     env.setdefault("WINEDEBUG", "-all")  # wine's own notes would mix with stderr
+    if faults is not None:
+        env["LD_PRELOAD"] = FAULT_LIBRARY
+        env["VANTOREL_FAULT"] = faults
+        # A sanitized build wants its runtime first; the wrappers pass
+        # every call they do not fail on to it.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                     "verify_asan_link_order=0"]))
     while True:
         r = subprocess.run([*LAUNCHER, CLI, *args], stdout=stdout, stderr=subprocess.PIPE,
                            env=env, timeout=60, **kwargs)
@@ -305,6 +319,8 @@ class Output(unittest.TestCase):
                     self.assertIn(named.encode(), r.stderr)
                 if code == 3:
                     self.assertIn(b"vantorel-cli: cannot write '", r.stderr)
+                    # none of these is a folder the caller may not write to
+                    self.assertNotIn(b"may not be written to", r.stderr)
                 self.assertEqual(self.target.read_bytes(), b"old contents\n")
                 self.assertEqual(self.entries(), ["a-file", "a-folder", "serinit.asm"])
         self.assertEqual(list((self.folder / "a-folder").iterdir()), [])
@@ -371,6 +387,8 @@ class Output(unittest.TestCase):
             ("absolute.asm", str(self.folder / "absolute.real"), "absolute.real", True),
             ("chain.asm", "same.asm", "real.asm", True),
             ("dangling.asm", "sub/created.asm", "sub/created.asm", False),
+            # a text longer than a first guess at its length
+            ("long.asm", "./" * 150 + "real.asm", "real.asm", True),
         ]
         for link, text, reached, exists in cases:
             if exists:
@@ -389,8 +407,8 @@ class Output(unittest.TestCase):
                     self.assertEqual(os.readlink(self.folder / link), text)
                     self.assertEqual((self.folder / reached).read_bytes(), LISTING)
         self.assertEqual(self.entries(), ["absolute.asm", "absolute.real", "chain.asm",
-                                          "dangling.asm", "into.asm", "real.asm", "same.asm",
-                                          "sub", "up.real"])
+                                          "dangling.asm", "into.asm", "long.asm", "real.asm",
+                                          "same.asm", "sub", "up.real"])
         self.assertEqual(self.entries(sub), ["created.asm", "real.asm", "up.asm"])
 
     @posix_only
@@ -441,6 +459,63 @@ class Output(unittest.TestCase):
         self.assertEqual(received, [LISTING])
         self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
         self.assertEqual(self.entries(), ["fifo"])
+
+    @posix_only
+    def test_a_pipe_another_process_holds_is_written_into(self):
+        # /proc/PID/fd/0 is a link only the kernel can follow: its text,
+        # "pipe:[...]", names no file.
+        with subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=subprocess.PIPE) as reader:
+            r = run("-o", f"/proc/{reader.pid}/fd/0", "11059200")
+            reader.stdin.close()
+            received = reader.stdout.read()
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertEqual(received, LISTING)
+
+    @posix_only
+    def test_failing_calls_leave_the_old_file_and_no_temporary(self):
+        self.assertTrue(FAULT_LIBRARY, "VANTOREL_FAULT_LIBRARY is not set")
+        # the calls that fail; the error shown, or None when the file is written
+        cases = [
+            ("write:ENOSPC", "ENOSPC"),
+            ("write:EINTR", None),  # interrupted before it wrote: tried again
+            ("fchmod:EIO", "EIO"),
+            # refused as another owner, then failing as the group alone
+            ("fchown:EPERM:1,fchown:EIO:2", "EIO"),
+            ("fsync:EIO", "EIO"),
+            # some file systems report a lost write only when it is closed
+            ("close:EIO", "EIO"),
+            ("rename:EIO", "EIO"),
+            # the folder's own sync comes after the file is in place
+            ("fsync:EIO:2", None),
+        ]
+        for faults, error in cases:
+            with self.subTest(faults=faults):
+                self.target.write_bytes(b"old contents\n")
+                r = run("-o", str(self.target), "11059200", faults=faults)
+                if error is None:
+                    self.assertEqual((r.returncode, r.stderr), (0, b""))
+                    self.assertEqual(self.target.read_bytes(), LISTING)
+                else:
+                    message = os.strerror(getattr(errno, error))
+                    self.assertEqual(r.stderr, f"vantorel-cli: cannot write '{self.target}': "
+                                               f"{message}\n".encode())
+                    self.assertEqual(r.returncode, 3)
+                    self.assertEqual(self.target.read_bytes(), b"old contents\n")
+                self.assertEqual(self.entries(), ["serinit.asm"])
+
+    @posix_only
+    def test_failing_calls_on_a_device(self):
+        self.assertTrue(FAULT_LIBRARY, "VANTOREL_FAULT_LIBRARY is not set")
+        for faults, code, stderr in [
+            ("fstat:EIO", 3, "vantorel-cli: cannot write '/dev/null': Input/output error\n"),
+            ("close:EIO", 3, "vantorel-cli: cannot write '/dev/null': Input/output error\n"),
+            # a device that appears between the first look and the second is
+            # written into as well
+            ("stat:ENOENT", 0, ""),
+        ]:
+            with self.subTest(faults=faults):
+                r = run("-o", "/dev/null", "11059200", faults=faults)
+                self.assertEqual((r.returncode, r.stderr.decode()), (code, stderr))
 
     @posix_only
     def test_names_of_own_descriptors_are_written_into(self):
