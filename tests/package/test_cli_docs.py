@@ -63,6 +63,41 @@ def help_options(help_text):
     return names
 
 
+def plain(troff):
+    """Troff text as it reads: font changes and zero-width marks dropped,
+    escaped hyphens and backslashes plain."""
+    return re.sub(r"\\f[BIRP]|\\&", "", troff).replace("\\-", "-").replace("\\e", "\\")
+
+
+def manual_paragraphs():
+    """The manual page's OPTIONS section as (tag, text) pairs, in troff,
+    each paragraph's lines joined by blanks."""
+    with open(MANPAGE, encoding="utf-8") as page:
+        text = page.read()
+    section = re.search(r"^\.SH OPTIONS\n(.*?)^\.SH ", text, re.S | re.M).group(1)
+    return [(lines[0], " ".join(lines[1:]))
+            for lines in (p.strip("\n").split("\n") for p in section.split(".TP\n")[1:])]
+
+
+def help_descriptions(help_text):
+    """The Options section of --help as (names, description) pairs, the
+    description's lines joined by blanks."""
+    entries = []
+    in_options = False
+    for line in help_text.splitlines():
+        if re.match(r"^Options:\s*$", line):
+            in_options = True
+        elif in_options and line and not line[0].isspace():
+            break
+        elif in_options and line.strip():
+            names, _, description = line.strip().partition("  ")
+            if line.startswith("  -"):
+                entries.append([names, description.strip()])
+            else:
+                entries[-1][1] += " " + line.strip()
+    return entries
+
+
 class CliDocHoldsTheTables(unittest.TestCase):
     def test_exit_statuses_and_examples_word_for_word(self):
         # vantorel-cli-docs writes them from the same table as --help and
@@ -122,6 +157,34 @@ class ManualMatchesHelp(unittest.TestCase):
             name = page.read().split(".SH NAME\n")[1].splitlines()[0]
         expected = summary[0].lower() + summary[1:]
         self.assertEqual(name, "vantorel\\-cli \\- " + expected.replace("-", "\\-"))
+
+    def test_each_option_says_first_what_help_says(self):
+        # The manual page tells more than --help, after the same words.
+        run = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True)
+        manual = {tuple(OPTION.findall(plain(tag))): plain(text)
+                  for tag, text in manual_paragraphs()}
+        entries = help_descriptions(run.stdout)
+        self.assertEqual(len(entries), len(manual) - 1)  # the manual also explains CRYSTAL
+        for names, description in entries:
+            with self.subTest(names):
+                text = manual[tuple(OPTION.findall(names))]
+                self.assertTrue(text.startswith(description[0].upper() + description[1:]),
+                                f"{text!r} does not start with {description!r}")
+
+    def test_option_names_and_status_words_in_bold_value_names_in_italics(self):
+        run = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True)
+        bold = help_options(run.stdout) | {"-", "ok", "off", "unreachable", "unreliable"}
+        italic = {"CRYSTAL", "FILE", "LIST"}
+        for tag, text in manual_paragraphs():
+            with self.subTest(tag):
+                for font, words in (("B", bold), ("I", italic)):
+                    for marked in re.findall(r"\\f([BI])(.*?)\\fR", tag + " " + text):
+                        if plain(marked[1]) in words:
+                            self.assertEqual(marked[0], font, marked[1])
+                # outside the marked words, none of them
+                rest = re.sub(r"\\f[BI].*?\\fR", " ", text)
+                for word in plain(rest).split():
+                    self.assertNotIn(word.strip("(.,;:)"), bold | italic, text)
 
     def test_same_options(self):
         run = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True)
