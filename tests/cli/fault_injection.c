@@ -5,14 +5,18 @@
  *     FUNCTION:ERRNO[:N]
  * where FUNCTION is one of the wrapped calls below, ERRNO a number or one of
  * the names in kErrnoNames, and N the call that fails, counting from 1 (the
- * first by default). Every other call goes to the C library. */
+ * first by default). Every other call goes to the C library. When
+ * VANTOREL_FAULT_LOG names a file, each wrapped call appends its name to it,
+ * a line each, failed or not. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -54,6 +58,9 @@ static void ReadFaults(void) {
     char* rest = copy;
     for (char* item = strsep(&rest, ","); item != NULL && fault_count < kMaxFaults;
          item = strsep(&rest, ",")) {
+        if (*item == '\0') {
+            continue;
+        }
         char* function = strsep(&item, ":");
         char* error = strsep(&item, ":");
         if (function == NULL || error == NULL) {
@@ -67,11 +74,30 @@ static void ReadFaults(void) {
     }
 }
 
+/* Appends `function` to the log, by system calls the wrappers cannot see. */
+static void Log(const char* function) {
+    const char* path = getenv("VANTOREL_FAULT_LOG");
+    if (path == NULL) {
+        return;
+    }
+    const int saved_errno = errno;
+    const long fd =
+        syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        char line[40];
+        const int length = snprintf(line, sizeof line, "%s\n", function);
+        syscall(SYS_write, fd, line, (size_t)length);
+        syscall(SYS_close, fd);
+    }
+    errno = saved_errno;
+}
+
 /* Counts a call of `function`: the errno it must fail with, or 0. */
 static int Injected(const char* function) {
     if (fault_count < 0) {
         ReadFaults();
     }
+    Log(function);
     int error = 0;
     for (int i = 0; i < fault_count; ++i) {
         if (strcmp(faults[i].function, function) == 0 && ++calls[i] == faults[i].call) {

@@ -50,14 +50,17 @@ retries = []
 retries_lock = threading.Lock()
 
 
-def run(*args, stdout=subprocess.PIPE, faults=None, **kwargs):
+def run(*args, stdout=subprocess.PIPE, faults=None, fault_log=None, **kwargs):
     """Runs the program; `faults`, a VANTOREL_FAULT list, makes those calls
-    of it fail (fault_injection.c)."""
+    of it fail, and `fault_log` names the file that lists the calls made
+    (fault_injection.c)."""
     env = dict(os.environ)
     env.setdefault("WINEDEBUG", "-all")  # wine's own notes would mix with stderr
     if faults is not None:
         env["LD_PRELOAD"] = FAULT_LIBRARY
         env["VANTOREL_FAULT"] = faults
+        if fault_log is not None:
+            env["VANTOREL_FAULT_LOG"] = str(fault_log)
         # A sanitized build wants its runtime first; the wrappers pass
         # every call they do not fail on to it.
         env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
@@ -502,6 +505,23 @@ class Output(unittest.TestCase):
                     self.assertEqual(r.returncode, 3)
                     self.assertEqual(self.target.read_bytes(), b"old contents\n")
                 self.assertEqual(self.entries(), ["serinit.asm"])
+
+    @posix_only
+    def test_the_file_reaches_the_disk_before_the_rename_and_the_rename_after(self):
+        self.assertTrue(FAULT_LIBRARY, "VANTOREL_FAULT_LIBRARY is not set")
+        # with standard input closed, the folder is opened as descriptor 0
+        for close_stdin in (False, True):
+            with self.subTest(close_stdin=close_stdin):
+                self.target.write_bytes(b"old contents\n")
+                log = Path(self.dir.name + ".calls")
+                log.unlink(missing_ok=True)
+                r = run("-o", str(self.target), "11059200", faults="", fault_log=log,
+                        preexec_fn=(lambda: os.close(0)) if close_stdin else None)
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                calls = [c for c in log.read_text().split() if c in ("fsync", "rename")]
+                log.unlink()
+                self.assertEqual(calls, ["fsync", "rename", "fsync"])
+                self.assertEqual(self.target.read_bytes(), LISTING)
 
     @posix_only
     def test_failing_calls_on_a_device(self):
