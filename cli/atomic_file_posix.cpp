@@ -77,7 +77,7 @@ public:
     SignalGuard(const SignalGuard&) = delete;
     SignalGuard& operator=(const SignalGuard&) = delete;
     ~SignalGuard() {
-        for (std::size_t i = 0; i < kEnding.size(); ++i) {
+        for (std::size_t i = 0; i < saved_.size(); ++i) {
             ::sigaction(kEnding[i], &saved_[i], nullptr);
         }
     }

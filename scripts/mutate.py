@@ -4,8 +4,9 @@
 Each mutant is one small change to one source file (an operator swapped, a
 constant moved by one, a statement or a returned value dropped), made
 outside comments, string and character literals, preprocessor lines,
-static_asserts (which only the compiler reads) and calls of reserve()
-(which change a capacity, not a value). The tool writes the mutant, then, stage by stage (the table COVERAGE below),
+static_asserts and functions declared = delete or = default (which only the
+compiler reads) and calls of reserve() (which change a capacity, not a
+value). The tool writes the mutant, then, stage by stage (the table COVERAGE below),
 rebuilds only the targets that link the file and runs only the tests that
 cover it, cheapest first, stopping at the first failure; the original is
 put back whatever happens. A failing or timed-out test run kills the
@@ -54,9 +55,6 @@ SOURCE_SUFFIXES = (".cpp", ".h")
 # discovered tests by the label the build gives them; "-R regex" selects
 # tests by name. The build is the test preset's unless a stage names the
 # page's ("web", BUILDS below) or the Windows programs' ("windows").
-# The command line's tests also preload the library that makes chosen calls
-# fail.
-CLI_TARGETS = ["vantorel-cli", "fault_injection"]
 # The manual page and the completion are written by running vantorel-cli-docs
 # (vantorel_cli_docs), and the tests read those files.
 CLI_DOCS_TARGETS = ["vantorel-cli-docs", "vantorel_cli_docs"]
@@ -71,16 +69,16 @@ COVERAGE: dict[str, list[tuple[list[str], str]]] = {
     "listing": [(["listing_test"], "-L ^listing_test$"),
                 (["window_rules_test"], "-L ^window_rules_test$"),
                 (["baud_test"], "-L ^baud_test$"),
-                (CLI_TARGETS, "-R ^cli_test$"),
+                (["vantorel-cli"], "-R ^cli_test$"),
                 ([], "-R ^sim_")],
     "baud": [(["baud_test"], "-L ^baud_test$"),
              (["arguments_test"], "-L ^arguments_test$"),
-             (CLI_TARGETS, "-R ^cli_test$"),
+             (["vantorel-cli"], "-R ^cli_test$"),
              (CLI_DOCS_TARGETS, CLI_DOCS),
              ([], "-R ^sim_serinit_on_8051$")],
     "window_rules": [(["window_rules_test"], "-L ^window_rules_test$")] + WINDOW_STAGES,
     "cli": [(["arguments_test"], "-L ^arguments_test$"),
-            (CLI_TARGETS, "-R ^cli_test$|^cli_permissions_test$"),
+            (["vantorel-cli"], "-R ^cli_test$|^cli_permissions_test$"),
             (CLI_DOCS_TARGETS, CLI_DOCS)],
     "ui": WINDOW_STAGES,
     "app": WINDOW_STAGES,
@@ -184,6 +182,11 @@ def code_mask(text: str) -> str:
                 break
         end = masked.find(";", j)
         blank(m.start(), j if end < 0 else end + 1)
+    # A function declared "= delete" or "= default" is the compiler's alone
+    # as well: dropping the declaration changes what compiles, not what runs.
+    for m in re.finditer(r"[~\w][\w:<>]*\s*\([^;{}()]*\)\s*(?:const\s*)?(?:noexcept\s*)?"
+                         r"=\s*(?:delete|default)\s*;", masked):
+        blank(m.start(), m.end())
     return "".join(out)
 
 

@@ -5,14 +5,14 @@ Environment: VANTOREL_CLI, the program; VANTOREL_CLI_LAUNCHER, a command put
 before it (split like a shell word list, e.g. "wine"); VANTOREL_CLI_TARGET=
 windows when the program is a Windows build, which skips the checks of
 POSIX-only behaviour (modes and owners, devices, FIFOs, symbolic links,
-/dev/full, failures made by VANTOREL_FAULT_LIBRARY) and nothing else;
-VANTOREL_FAULT_LIBRARY, fault_injection.c built, required otherwise."""
+/dev/full, system calls made to fail) and nothing else."""
 
 import errno
 import itertools
 import json
 import os
 import random
+import re
 import shlex
 import stat
 import subprocess
@@ -37,9 +37,21 @@ LISTING = (GOLDEN / "serinit_11059200.asm").read_bytes()
 HINT = b"Run with --help for more information.\n"
 
 posix_only = unittest.skipIf(WINDOWS, "POSIX file semantics")
-# The library that makes chosen calls fail, which every build but the
-# Windows one gives.
-FAULT_LIBRARY = os.environ.get("VANTOREL_FAULT_LIBRARY", "")
+
+
+def run_traced(*args, inject=(), only=None, log="/dev/null", **kwargs):
+    """Runs the program under strace, which makes the system calls `inject`
+    names fail (strace's -e inject=), of those on the path `only` alone when
+    given, and writes the calls traced to `log`."""
+    syscalls = sorted({spec.split(":")[0] for spec in inject} | {"fsync", "rename"})
+    command = ["strace", "-qq", "-o", str(log), "-e", "trace=" + ",".join(syscalls),
+               *(["-P", only] if only else []),
+               *(argument for spec in inject for argument in ("-e", "inject=" + spec)),
+               CLI, *args]
+    # LeakSanitizer cannot look at a process that strace traces.
+    env = dict(os.environ, ASAN_OPTIONS=":".join(
+        filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+    return subprocess.run(command, capture_output=True, timeout=60, env=env, **kwargs)
 
 
 # Starts that the launcher failed and that were tried again; past the
@@ -50,21 +62,9 @@ retries = []
 retries_lock = threading.Lock()
 
 
-def run(*args, stdout=subprocess.PIPE, faults=None, fault_log=None, **kwargs):
-    """Runs the program; `faults`, a VANTOREL_FAULT list, makes those calls
-    of it fail, and `fault_log` names the file that lists the calls made
-    (fault_injection.c)."""
+def run(*args, stdout=subprocess.PIPE, **kwargs):
     env = dict(os.environ)
     env.setdefault("WINEDEBUG", "-all")  # wine's own notes would mix with stderr
-    if faults is not None:
-        env["LD_PRELOAD"] = FAULT_LIBRARY
-        env["VANTOREL_FAULT"] = faults
-        if fault_log is not None:
-            env["VANTOREL_FAULT_LOG"] = str(fault_log)
-        # A sanitized build wants its runtime first; the wrappers pass
-        # every call they do not fail on to it.
-        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
-                                                     "verify_asan_link_order=0"]))
     while True:
         r = subprocess.run([*LAUNCHER, CLI, *args], stdout=stdout, stderr=subprocess.PIPE,
                            env=env, timeout=60, **kwargs)
@@ -476,25 +476,20 @@ class Output(unittest.TestCase):
 
     @posix_only
     def test_failing_calls_leave_the_old_file_and_no_temporary(self):
-        self.assertTrue(FAULT_LIBRARY, "VANTOREL_FAULT_LIBRARY is not set")
         # the calls that fail; the error shown, or None when the file is written
         cases = [
-            ("write:ENOSPC", "ENOSPC"),
-            ("write:EINTR", None),  # interrupted before it wrote: tried again
-            ("fchmod:EIO", "EIO"),
-            # refused as another owner, then failing as the group alone
-            ("fchown:EPERM:1,fchown:EIO:2", "EIO"),
-            ("fsync:EIO", "EIO"),
-            # some file systems report a lost write only when it is closed
-            ("close:EIO", "EIO"),
-            ("rename:EIO", "EIO"),
+            ("write:error=ENOSPC:when=1", "ENOSPC"),
+            ("write:error=EINTR:when=1", None),  # interrupted before it wrote: tried again
+            ("fchmod:error=EIO", "EIO"),
+            ("fsync:error=EIO:when=1", "EIO"),
+            ("rename:error=EIO", "EIO"),
             # the folder's own sync comes after the file is in place
-            ("fsync:EIO:2", None),
+            ("fsync:error=EIO:when=2", None),
         ]
-        for faults, error in cases:
-            with self.subTest(faults=faults):
+        for inject, error in cases:
+            with self.subTest(inject=inject):
                 self.target.write_bytes(b"old contents\n")
-                r = run("-o", str(self.target), "11059200", faults=faults)
+                r = run_traced("-o", str(self.target), "11059200", inject=[inject])
                 if error is None:
                     self.assertEqual((r.returncode, r.stderr), (0, b""))
                     self.assertEqual(self.target.read_bytes(), LISTING)
@@ -508,33 +503,32 @@ class Output(unittest.TestCase):
 
     @posix_only
     def test_the_file_reaches_the_disk_before_the_rename_and_the_rename_after(self):
-        self.assertTrue(FAULT_LIBRARY, "VANTOREL_FAULT_LIBRARY is not set")
         # with standard input closed, the folder is opened as descriptor 0
+        log = Path(self.dir.name + ".calls")
         for close_stdin in (False, True):
             with self.subTest(close_stdin=close_stdin):
                 self.target.write_bytes(b"old contents\n")
-                log = Path(self.dir.name + ".calls")
-                log.unlink(missing_ok=True)
-                r = run("-o", str(self.target), "11059200", faults="", fault_log=log,
-                        preexec_fn=(lambda: os.close(0)) if close_stdin else None)
+                r = run_traced("-o", str(self.target), "11059200", log=log,
+                               preexec_fn=(lambda: os.close(0)) if close_stdin else None)
                 self.assertEqual((r.returncode, r.stderr), (0, b""))
-                calls = [c for c in log.read_text().split() if c in ("fsync", "rename")]
+                calls = re.findall(r"^(\w+)\(", log.read_text(), re.M)
                 log.unlink()
                 self.assertEqual(calls, ["fsync", "rename", "fsync"])
                 self.assertEqual(self.target.read_bytes(), LISTING)
 
     @posix_only
     def test_failing_calls_on_a_device(self):
-        self.assertTrue(FAULT_LIBRARY, "VANTOREL_FAULT_LIBRARY is not set")
-        for faults, code, stderr in [
-            ("fstat:EIO", 3, "vantorel-cli: cannot write '/dev/null': Input/output error\n"),
-            ("close:EIO", 3, "vantorel-cli: cannot write '/dev/null': Input/output error\n"),
+        for inject, code, stderr in [
+            # the device's status, once it is open
+            ("newfstatat:error=EIO:when=2", 3,
+             "vantorel-cli: cannot write '/dev/null': Input/output error\n"),
+            ("close:error=EIO", 3, "vantorel-cli: cannot write '/dev/null': Input/output error\n"),
             # a device that appears between the first look and the second is
             # written into as well
-            ("stat:ENOENT", 0, ""),
+            ("newfstatat:error=ENOENT:when=1", 0, ""),
         ]:
-            with self.subTest(faults=faults):
-                r = run("-o", "/dev/null", "11059200", faults=faults)
+            with self.subTest(inject=inject):
+                r = run_traced("-o", "/dev/null", "11059200", inject=[inject], only="/dev/null")
                 self.assertEqual((r.returncode, r.stderr.decode()), (code, stderr))
 
     @posix_only

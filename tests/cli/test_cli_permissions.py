@@ -59,9 +59,19 @@ def tearDownModule():
     program.cleanup()
 
 
-def run(*args, cwd=None):
-    return subprocess.run([str(Path(program.name) / "vantorel-cli"), *args],
-                          capture_output=True, timeout=60, cwd=cwd, env=environment,
+def run(*args, cwd=None, inject=None):
+    """Runs the program as the caller; `inject`, an strace -e inject= value,
+    makes those system calls fail."""
+    command = [str(Path(program.name) / "vantorel-cli"), *args]
+    env = environment
+    if inject is not None:
+        syscall = inject.split(":")[0]
+        command = ["strace", "-qq", "-o", "/dev/null", "-e", f"trace={syscall}",
+                   "-e", f"inject={inject}", *command]
+        # LeakSanitizer cannot look at a process that strace traces.
+        env = dict(environment, ASAN_OPTIONS=":".join(
+            filter(None, [environment.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+    return subprocess.run(command, capture_output=True, timeout=60, cwd=cwd, env=env,
                           preexec_fn=as_caller)
 
 
@@ -104,6 +114,27 @@ class Permissions(unittest.TestCase):
         r = run("-o", str(theirs), "11059200")
         self.assertRefused(theirs, r, f"vantorel-cli: cannot write '{theirs}': Permission denied")
         self.assertEqual(sorted(p.name for p in self.folder.iterdir()), ["theirs.asm"])
+
+    @unittest.skipUnless(IS_ROOT, "a file of another owner needs root to set up")
+    def test_another_users_file_the_caller_may_write(self):
+        # The caller may give the new file neither the owner nor the group:
+        # it becomes the caller's, with the old mode. Any other failure to
+        # set the group alone is an error.
+        for inject, code in ((None, 0), ("fchown:error=EIO:when=2", 3)):
+            with self.subTest(inject=inject):
+                theirs = self.file("theirs.asm", 0o666, owner=(0, 0))
+                r = run("-o", str(theirs), "11059200", inject=inject)
+                if code == 0:
+                    self.assertEqual((r.returncode, r.stderr), (0, b""))
+                    after = os.stat(theirs)
+                    self.assertEqual((after.st_uid, after.st_gid), NOBODY)
+                    self.assertEqual(stat.S_IMODE(after.st_mode), 0o666)
+                    self.assertTrue(theirs.read_bytes().startswith(b"*\n"))
+                else:
+                    self.assertRefused(theirs, r, f"vantorel-cli: cannot write '{theirs}': "
+                                                  "Input/output error")
+                self.assertEqual(sorted(p.name for p in self.folder.iterdir()), ["theirs.asm"])
+                theirs.unlink()
 
     def test_the_callers_own_read_only_file(self):
         for mode in (0o444, 0o400, 0o555):

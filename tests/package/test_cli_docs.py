@@ -69,6 +69,19 @@ def plain(troff):
     return re.sub(r"\\f[BIRP]|\\&", "", troff).replace("\\-", "-").replace("\\e", "\\")
 
 
+def manual_section(name):
+    """The troff text of one section of the manual page."""
+    with open(MANPAGE, encoding="utf-8") as page:
+        text = page.read()
+    return re.search(rf"^\.SH {name}\n(.*?)^\.SH ", text, re.S | re.M).group(1)
+
+
+def examples_in(troff):
+    """The lines of each example block (.EX to .EE), as they read."""
+    return [plain(block).splitlines()
+            for block in re.findall(r"^\.EX\n(.*?)^\.EE\n", troff, re.S | re.M)]
+
+
 def manual_paragraphs():
     """The manual page's OPTIONS section as (tag, text) pairs, in troff,
     each paragraph's lines joined by blanks."""
@@ -114,6 +127,32 @@ class CliDocHoldsTheTables(unittest.TestCase):
         paragraphs = [p.strip("\n") for p in readme.split("\n\n")]
         for block in blocks:
             self.assertIn(block.strip("\n"), paragraphs)
+
+
+class DocsWriterRefusesWhatItCannotDo(unittest.TestCase):
+    def test_failures(self):
+        # A build step that fails must say so by its exit status.
+        writer = os.environ["VANTOREL_CLI_DOCS"]
+        with tempfile.TemporaryDirectory() as folder:
+            without_markers = os.path.join(folder, "plain.in")
+            with open(without_markers, "w", encoding="utf-8") as f:
+                f.write("no markers\n")
+            output = os.path.join(folder, "out")
+            for args, code, message in [
+                (["man", without_markers], 2, "usage: vantorel-cli-docs"),
+                (["man", os.path.join(folder, "missing.in"), output], 1, "cannot read"),
+                (["manual", without_markers, output], 2, "unknown kind manual"),
+                (["man", without_markers, output], 1, "lacks a marker for man"),
+                (["completion", without_markers, output], 1, "lacks a marker for completion"),
+                (["readme", without_markers, os.path.join(folder, "no", "out")], 1,
+                 "cannot write"),
+                # a write that fails only when the file is closed
+                (["readme", without_markers, "/dev/full"], 1, "cannot write"),
+            ]:
+                with self.subTest(args=args[0:1]):
+                    r = subprocess.run([writer, *args], capture_output=True, text=True)
+                    self.assertEqual(r.returncode, code, r.stderr)
+                    self.assertIn(message, r.stderr)
 
 
 class DocsShowWhatTheProgramPrints(unittest.TestCase):
@@ -185,6 +224,46 @@ class ManualMatchesHelp(unittest.TestCase):
                 rest = re.sub(r"\\f[BI].*?\\fR", " ", text)
                 for word in plain(rest).split():
                     self.assertNotIn(word.strip("(.,;:)"), bold | italic, text)
+
+    def test_synopsis_is_the_usage(self):
+        run = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True)
+        usage = run.stdout.split("\n\n")[0].removeprefix("Usage: ")
+        forms = [" ".join(line.split()) for line in usage.splitlines()]
+        manual = [" ".join(plain(form).split())
+                  for form in manual_section("SYNOPSIS").split(".br\n")]
+        self.assertEqual(manual, forms)
+
+    def test_exit_statuses_are_those_of_help_and_show_what_the_program_prints(self):
+        run = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True)
+        sentence = " ".join(run.stdout.split("Exit status: ")[1].split("\n\n")[0].split())
+        section = manual_section("EXIT STATUS")
+        self.assertEqual(re.findall(r"^\.TP\n\\fB(\d+)\\fR$", section, re.M),
+                         re.findall(r"(?:^|, )(\d+) ", sentence))
+        # each example is the end of what standard error says for that status
+        shown = {int(status): examples_in(text) for status, text in
+                 re.findall(r"^\.TP\n\\fB(\d+)\\fR\n(.*?)(?=^\.TP|\Z)", section,
+                            re.S | re.M)}
+        for status, args in ((1, ["12ab"]), (2, ["--bogus", "768"])):
+            with self.subTest(status=status):
+                r = subprocess.run([CLI, *args], capture_output=True, text=True)
+                self.assertEqual(r.returncode, status)
+                self.assertEqual(len(shown[status]), 1)
+                self.assertTrue(r.stderr.splitlines()[-len(shown[status][0]):] == shown[status][0],
+                                (r.stderr, shown[status]))
+
+    def test_examples_hold_those_of_help_and_run(self):
+        run = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True)
+        in_help = [re.split(r"\s{2,}", line.strip())[0]
+                   for line in run.stdout.split("Examples:\n")[1].splitlines()]
+        examples = examples_in(manual_section("EXAMPLES"))
+        commands = [lines[0] for lines in examples if len(lines) == 1]
+        self.assertEqual([c for c in commands if c in in_help], in_help)
+        with tempfile.TemporaryDirectory() as folder:
+            for command in commands:
+                with self.subTest(command):
+                    r = subprocess.run([CLI, *command.split()[1:]], capture_output=True,
+                                       cwd=folder)
+                    self.assertEqual(r.returncode, 0, r.stderr)  # warnings allowed
 
     def test_same_options(self):
         run = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True)
