@@ -12,16 +12,13 @@ TApplication::TApplication(HINSTANCE instance) : instance_(instance) {
     ::InitCommonControlsEx(&controls);
 }
 
-TApplication::~TApplication() {
-    main_form_.reset();
-}
+TApplication::~TApplication() = default;
 
 void TApplication::SetTitle(std::string_view title) {
     title_ = title;
 }
 
 TMainFrm& TApplication::CreateForm() {
-    main_form_.reset();
     main_form_ = std::make_unique<TMainFrm>(instance_, *this);
     MainFrm = main_form_.get();
     return *main_form_;

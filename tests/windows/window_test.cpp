@@ -32,6 +32,7 @@ struct BoxSeen {
     bool hasErrorIcon = false;
     int buttons = 0;
     bool okButton = false;
+    HWND owner = nullptr;
 };
 BoxSeen g_box;
 
@@ -47,6 +48,7 @@ BOOL CALLBACK CloseBox(HWND window, LPARAM /*unused*/) {
     g_box.caption = buffer;
     ::GetDlgItemTextW(window, 0xFFFF, buffer, 512); // the message box's text
     g_box.text = buffer;
+    g_box.owner = ::GetWindow(window, GW_OWNER);
     g_box.buttons = 0;
     g_box.hasErrorIcon = false;
     for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr;
@@ -114,6 +116,8 @@ protected:
         app_.SetTitle(wr::kTitle);
         frm_ = &app_.CreateForm();
         ASSERT_EQ(vantorel::MainFrm, frm_);
+        ASSERT_EQ(app_.MainForm(), frm_);
+        ASSERT_EQ(app_.Title(), wr::kTitle);
         ::ShowWindow(frm_->Handle(), SW_SHOWNORMAL);
         ::SetForegroundWindow(frm_->Handle());
         Pump(*frm_);
@@ -201,6 +205,35 @@ TEST_F(WindowTest, EnterAndCalculateShowTheGoldenListing) {
 
 // Enter on Exit, its accelerator and closing the window each end the loop
 // with exit code 0.
+// An error box belongs to the active window, and to the form when no
+// window is active, so that it stays in front of the form either way.
+TEST_F(WindowTest, ErrorBoxBelongsToTheActiveWindowElseTheForm) {
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    ::ShowWindow(other, SW_SHOWNORMAL);
+    ::SetForegroundWindow(other);
+    ::SetActiveWindow(other);
+    Pump(*frm_);
+    ASSERT_EQ(::GetActiveWindow(), other);
+    {
+        BoxCloser closer;
+        app_.ShowErrorBox("'x' is not a valid integer value.");
+        EXPECT_EQ(closer.Seen().count, 1);
+        EXPECT_EQ(closer.Seen().owner, other);
+    }
+    ::ShowWindow(frm_->Handle(), SW_HIDE);
+    ::DestroyWindow(other);
+    Pump(*frm_);
+    ASSERT_EQ(::GetActiveWindow(), nullptr);
+    {
+        BoxCloser closer;
+        app_.ShowErrorBox("'x' is not a valid integer value.");
+        EXPECT_EQ(closer.Seen().count, 1);
+        EXPECT_EQ(closer.Seen().owner, frm_->Handle());
+    }
+}
+
 TEST_F(WindowTest, ExitEndsTheLoopWithExitCodeZero) {
     EXPECT_EQ(Press(frm_->ExitBtn, WM_KEYDOWN, VK_RETURN), 0);
 }
