@@ -210,6 +210,15 @@ class ManualMatchesHelp(unittest.TestCase):
                 self.assertTrue(text.startswith(description[0].upper() + description[1:]),
                                 f"{text!r} does not start with {description!r}")
 
+    def test_one_sentence_a_line_and_no_blank_line(self):
+        # troff ends a sentence with two blanks only at the end of a line, and
+        # turns a blank line into vertical space.
+        with open(MANPAGE, encoding="utf-8") as page:
+            lines = page.read().splitlines()
+        self.assertNotIn("", lines)
+        for line in lines:
+            self.assertIsNone(re.search(r"\. \S", plain(line)), line)
+
     def test_option_names_and_status_words_in_bold_value_names_in_italics(self):
         run = subprocess.run([CLI, "--help"], capture_output=True, text=True, check=True)
         bold = help_options(run.stdout) | {"-", "ok", "off", "unreachable", "unreliable"}
