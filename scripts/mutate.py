@@ -64,7 +64,9 @@ WINDOW_STAGES = [(["main_window_test"], "-R ^main_window_test$"),
 WINUI_STAGES = [(["window_test"], "-R ^WindowTest\\.|^WindowCases/", "windows"),
                 (["window_dpi_test", "system_dpi_test", "monitor_dpi_test"],
                  "-R ^windows_window_at_[a-z]*_dpi_", "windows"),
-                (["vantorel", "window_probe"], "-R ^windows_window_typed_by_keys$", "windows")]
+                (["vantorel", "window_probe"],
+                 "-R ^windows_window_typed_by_keys$|^windows_program_without_its_window_exits_1$",
+                 "windows")]
 COVERAGE: dict[str, list[tuple[list[str], str]]] = {
     "listing": [(["listing_test"], "-L ^listing_test$"),
                 (["window_rules_test"], "-L ^window_rules_test$"),
