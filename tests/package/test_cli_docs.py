@@ -138,6 +138,9 @@ class DocsWriterRefusesWhatItCannotDo(unittest.TestCase):
             with open(without_markers, "w", encoding="utf-8") as f:
                 f.write("no markers\n")
             output = os.path.join(folder, "out")
+            small = os.path.join(folder, "small.in")
+            with open(small, "w", encoding="utf-8") as f:
+                f.write("@OPTION_WORDS@ @FILE_OPTIONS@ @LIST_OPTIONS@\n")
             for args, code, message in [
                 (["man", without_markers], 2, "usage: vantorel-cli-docs"),
                 (["man", os.path.join(folder, "missing.in"), output], 1, "cannot read"),
@@ -146,8 +149,8 @@ class DocsWriterRefusesWhatItCannotDo(unittest.TestCase):
                 (["completion", without_markers, output], 1, "lacks a marker for completion"),
                 (["readme", without_markers, os.path.join(folder, "no", "out")], 1,
                  "cannot write"),
-                # a write that fails only when the file is closed
-                (["readme", without_markers, "/dev/full"], 1, "cannot write"),
+                # a text short enough to fail only when the file is closed
+                (["completion", small, "/dev/full"], 1, "cannot write"),
             ]:
                 with self.subTest(args=args[0:1]):
                     r = subprocess.run([writer, *args], capture_output=True, text=True)
