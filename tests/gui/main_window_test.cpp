@@ -326,8 +326,10 @@ private slots:
             << QStringList{missing, "Liberation Mono"} << "Liberation Mono";
         QTest::newRow("a name in another case")
             << QStringList{missing, "liberation mono"} << "liberation mono";
-        QTest::newRow("an alias fontconfig resolves")
-            << QStringList{missing, "monospace"} << "monospace";
+        // A name the font database resolves to an installed family: here
+        // one with a foundry the database does not list.
+        QTest::newRow("another name of an installed family")
+            << QStringList{missing, "Liberation Mono [Nobody]"} << "Liberation Mono [Nobody]";
         QTest::newRow("none: the first") << QStringList{missing, "Nor This One"} << missing;
         QTest::newRow("an empty list") << QStringList{} << QString();
     }
