@@ -92,8 +92,8 @@ extern TMainFrm* MainFrm;
 // The first of `families` installed under that name (a family several
 // foundries supply counts too), else the first the font database knows by
 // another name (an alias fontconfig resolves, a foundry it does not list),
-// else the first; an empty
-// list gives an empty name, which leaves Qt's default family.
+// else the first; an empty list gives an empty name, which leaves Qt's
+// default family.
 QString InstalledFamily(const QStringList& families);
 
 } // namespace vantorel

@@ -597,10 +597,16 @@ private slots:
         QFETCH(int, modifiers);
         Edit()->setText(QStringLiteral("768"));
         CalBtn()->setFocus();
+        QSignalSpy clicks(CalBtn(), &QPushButton::clicked);
         QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers),
                         QStringLiteral("\r"));
         QApplication::sendEvent(CalBtn(), &press);
         QCOMPARE(List()->count(), 19);
+        // and once only, the key's release adding nothing
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers),
+                          QStringLiteral("\r"));
+        QApplication::sendEvent(CalBtn(), &release);
+        QCOMPARE(clicks.count(), 1);
     }
 
     void pastedTextIsJudgedByTheConversion() {
