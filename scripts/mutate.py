@@ -61,7 +61,7 @@ CLI_DOCS_TARGETS = ["vantorel-cli-docs", "vantorel_cli_docs"]
 CLI_DOCS = "-R ^cli_manual_matches_help$|^cli_bash_completion$|^cli_doc_tables$"
 WINDOW_STAGES = [(["main_window_test"], "-R ^main_window_test$"),
                  (["vantorel"], "-R ^window_process_test$")]
-WINUI_STAGES = [(["window_test"], "-R ^WindowTest\\.|^WindowCases/", "windows"),
+WINUI_STAGES = [(["window_test"], "-R ^WindowTest\\.|^WindowCases/|^MainFrm\\.", "windows"),
                 (["window_dpi_test", "system_dpi_test", "monitor_dpi_test"],
                  "-R ^windows_window_at_[a-z]*_dpi_", "windows"),
                 (["vantorel", "window_probe"],

@@ -498,6 +498,16 @@ TEST_F(WindowTest, HintShowsOverTheListOnlyInAFontWithItsGlyphs) {
     EXPECT_FALSE(frm_->HintFontFamily().empty()) << "no installed font has the hint's glyphs";
 }
 
+// MainFrm never outlives the window it names.
+TEST(MainFrm, IsClearedWhenItsApplicationEnds) {
+    {
+        TApplication app(::GetModuleHandleW(nullptr));
+        TMainFrm& frm = app.CreateForm();
+        ASSERT_EQ(vantorel::MainFrm, &frm);
+    }
+    EXPECT_EQ(vantorel::MainFrm, nullptr);
+}
+
 TEST(VersionRecord, BothProgramsCarryVersionThaiDescriptionAndManifest) {
     for (const char* exe : {VANTOREL_WINDOW_EXE, VANTOREL_CLI_EXE}) {
         SCOPED_TRACE(exe);
