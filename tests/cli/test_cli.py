@@ -581,6 +581,21 @@ class Output(unittest.TestCase):
                 self.assertEqual(self.entries(), ["serinit.asm"])
 
     @posix_only
+    def test_a_second_signal_waits_until_the_first_has_cleaned_up(self):
+        # strace sends SIGINT as the file is flushed and SIGTERM as the
+        # handler removes the temporary file: the removal is not cut short,
+        # and the process ends by the first signal.
+        self.target.write_bytes(b"old contents\n")
+        r = subprocess.run(["strace", "-o", "/dev/null", "-e", "trace=fsync,unlink",
+                            "-e", "inject=fsync:signal=SIGINT",
+                            "-e", "inject=unlink:signal=SIGTERM",
+                            CLI, "-o", str(self.target), "11059200"],
+                           capture_output=True, timeout=60)
+        self.assertIn(r.returncode, (-2, 128 + 2), r.stderr)
+        self.assertEqual(self.target.read_bytes(), b"old contents\n")
+        self.assertEqual(self.entries(), ["serinit.asm"])
+
+    @posix_only
     def test_the_file_size_limit_is_an_error(self):
         # The temporary file cannot be written: exit 3 with the reason, the
         # old file as it was and no temporary left.
