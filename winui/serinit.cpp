@@ -198,7 +198,7 @@ void TMainFrm::ApplyTextHeightRule(UINT dpi) {
 
 bool TMainFrm::PreTranslateMessage(MSG& msg) {
     if (window_ == nullptr) {
-        return false;
+        return false; // the window is gone: nothing is its to handle
     }
     if (msg.message == WM_SYSCHAR && (msg.hwnd == window_ || ::IsChild(window_, msg.hwnd))) {
         // The dialog manager would press the button with a simulated click,
@@ -229,7 +229,7 @@ bool TMainFrm::Calculate() {
     const auto result = window_rules::Calculate(Narrow(text));
     if (const auto* error = std::get_if<window_rules::ErrorBoxText>(&result)) {
         errors_.ShowErrorBox(error->text);
-        return false;
+        return false; // the error box, not a listing
     }
     const SerinitListing& listing = std::get<SerinitListing>(result);
     std::vector<std::wstring> lines;
@@ -251,7 +251,7 @@ bool TMainFrm::Calculate() {
         // Part of a listing is worse than none.
         ::SendMessageW(Serinit_ASM_LST, LB_RESETCONTENT, 0, 0);
         errors_.ShowErrorBox(std::string(window_rules::kListFullText));
-        return false;
+        return false; // the error box, not a listing
     }
     return true;
 }

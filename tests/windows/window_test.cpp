@@ -101,6 +101,17 @@ int Pump(TMainFrm& frm) {
     return -1;
 }
 
+// Makes the list refuse its tenth line with the answer in g_refusal.
+LRESULT g_refusal = LB_ERR;
+int g_lines_offered = 0;
+LRESULT CALLBACK RefuseTenthLine(HWND list, UINT message, WPARAM w_param, LPARAM l_param,
+                                 UINT_PTR /*id*/, DWORD_PTR /*data*/) {
+    if (message == LB_ADDSTRING && ++g_lines_offered == 10) {
+        return g_refusal;
+    }
+    return ::DefSubclassProc(list, message, w_param, l_param);
+}
+
 std::vector<std::wstring> GoldenLines() {
     std::ifstream in(VANTOREL_GOLDEN_DIR "/serinit_11059200.asm", std::ios::binary);
     std::vector<std::wstring> lines;
@@ -231,6 +242,30 @@ TEST_F(WindowTest, ErrorBoxBelongsToTheActiveWindowElseTheForm) {
         app_.ShowErrorBox("'x' is not a valid integer value.");
         EXPECT_EQ(closer.Seen().count, 1);
         EXPECT_EQ(closer.Seen().owner, frm_->Handle());
+    }
+}
+
+// A list that cannot take every line of a listing shows none of it, the
+// listing shown before included, and says why.
+TEST_F(WindowTest, AListThatCannotTakeTheListingShowsNoneOfIt) {
+    for (const LRESULT refusal : {LB_ERR, LB_ERRSPACE}) {
+        Paste(L"768");
+        Click(frm_->CalBtn);
+        ASSERT_EQ(ListLines(frm_->Serinit_ASM_LST).size(), 19U);
+        g_refusal = refusal;
+        g_lines_offered = 0;
+        ::SetWindowSubclass(frm_->Serinit_ASM_LST, &RefuseTenthLine, 1, 0);
+        BoxSeen seen;
+        {
+            BoxCloser closer;
+            Paste(L"11059200");
+            Click(frm_->CalBtn);
+            seen = closer.Seen();
+        }
+        ::RemoveWindowSubclass(frm_->Serinit_ASM_LST, &RefuseTenthLine, 1);
+        EXPECT_EQ(seen.count, 1);
+        EXPECT_EQ(seen.text, Widen(wr::kListFullText));
+        EXPECT_TRUE(ListLines(frm_->Serinit_ASM_LST).empty());
     }
 }
 
