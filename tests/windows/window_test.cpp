@@ -269,6 +269,15 @@ TEST_F(WindowTest, AListThatCannotTakeTheListingShowsNoneOfIt) {
     }
 }
 
+// The application's loop ends on a quit request with exit code 0, and
+// takes the window with it.
+TEST_F(WindowTest, RunEndsWithTheWindowGone) {
+    ::PostMessageW(frm_->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(app_.Run(SW_SHOWNORMAL), 0);
+    EXPECT_EQ(app_.MainForm(), nullptr);
+    EXPECT_EQ(vantorel::MainFrm, nullptr);
+}
+
 TEST_F(WindowTest, ExitEndsTheLoopWithExitCodeZero) {
     EXPECT_EQ(Press(frm_->ExitBtn, WM_KEYDOWN, VK_RETURN), 0);
 }
