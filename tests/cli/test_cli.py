@@ -43,10 +43,10 @@ def run_traced(*args, inject=(), only=None, log="/dev/null", **kwargs):
     """Runs the program under strace, which makes the system calls `inject`
     names fail (strace's -e inject=), of those on the path `only` alone when
     given, and writes the calls traced to `log`."""
-    syscalls = sorted({spec.split(":")[0] for spec in inject} | {"fsync", "rename"})
+    syscalls = sorted({fault.split(":")[0] for fault in inject} | {"fsync", "rename"})
     command = ["strace", "-qq", "-o", str(log), "-e", "trace=" + ",".join(syscalls),
                *(["-P", only] if only else []),
-               *(argument for spec in inject for argument in ("-e", "inject=" + spec)),
+               *(argument for fault in inject for argument in ("-e", "inject=" + fault)),
                CLI, *args]
     # LeakSanitizer cannot look at a process that strace traces.
     env = dict(os.environ, ASAN_OPTIONS=":".join(

@@ -103,6 +103,14 @@ private:
     BoxSeen seen_;
 };
 
+// The two keys that count as Enter: the main one and the keypad's.
+void AddEnterKeyRows() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
 QStringList ListLines(const QListWidget* list) {
     QStringList lines;
     for (int i = 0; i < list->count(); ++i) {
@@ -564,12 +572,7 @@ private slots:
         QCOMPARE(List()->count(), 0);
     }
 
-    void enterCalculates_data() {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier);
-        QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
-    }
+    void enterCalculates_data() { AddEnterKeyRows(); }
 
     void enterCalculates() {
         QFETCH(int, key);
@@ -585,12 +588,7 @@ private slots:
 
     // Enter presses the focused button as the key goes down, as Windows'
     // dialog keys do, not when it comes up.
-    void enterPressesTheFocusedButtonAsItGoesDown_data() {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier);
-        QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
-    }
+    void enterPressesTheFocusedButtonAsItGoesDown_data() { AddEnterKeyRows(); }
 
     void enterPressesTheFocusedButtonAsItGoesDown() {
         QFETCH(int, key);

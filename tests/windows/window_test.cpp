@@ -219,6 +219,13 @@ TEST_F(WindowTest, EnterAndCalculateShowTheGoldenListing) {
 // An error box belongs to the active window, and to the form when no
 // window is active, so that it stays in front of the form either way.
 TEST_F(WindowTest, ErrorBoxBelongsToTheActiveWindowElseTheForm) {
+    // Shows one error box and gives the window that owned it.
+    const auto box_owner = [this] {
+        BoxCloser closer;
+        app_.ShowErrorBox("'x' is not a valid integer value.");
+        EXPECT_EQ(closer.Seen().count, 1);
+        return closer.Seen().owner;
+    };
     HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                                    nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(other, nullptr);
@@ -227,22 +234,12 @@ TEST_F(WindowTest, ErrorBoxBelongsToTheActiveWindowElseTheForm) {
     ::SetActiveWindow(other);
     Pump(*frm_);
     ASSERT_EQ(::GetActiveWindow(), other);
-    {
-        BoxCloser closer;
-        app_.ShowErrorBox("'x' is not a valid integer value.");
-        EXPECT_EQ(closer.Seen().count, 1);
-        EXPECT_EQ(closer.Seen().owner, other);
-    }
+    EXPECT_EQ(box_owner(), other);
     ::ShowWindow(frm_->Handle(), SW_HIDE);
     ::DestroyWindow(other);
     Pump(*frm_);
     ASSERT_EQ(::GetActiveWindow(), nullptr);
-    {
-        BoxCloser closer;
-        app_.ShowErrorBox("'x' is not a valid integer value.");
-        EXPECT_EQ(closer.Seen().count, 1);
-        EXPECT_EQ(closer.Seen().owner, frm_->Handle());
-    }
+    EXPECT_EQ(box_owner(), frm_->Handle());
 }
 
 // A list that cannot take every line of a listing shows none of it, the
