@@ -33,8 +33,9 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         page = Path(folder, "vantorel.html")
         page.write_text(html, encoding="utf-8")
-        env = dict(os.environ, VANTOREL_PAGE=str(page), VANTOREL_PAGE_INSTRUMENTED="1")
-        return subprocess.run(["/usr/bin/python3", "tests/web/test_page.py", "-f"],
+        env = dict(os.environ, VANTOREL_PAGE=str(page), VANTOREL_PAGE_INSTRUMENTED="1",
+                   VANTOREL_FAIL_FAST="1")
+        return subprocess.run(["/usr/bin/python3", "tests/web/test_page.py"],
                               env=env, check=False).returncode
 
 
