@@ -60,7 +60,7 @@ public:
         return *this;
     }
     Json& Null() {
-        Separate();
+        Separate(); // every null is its object's last value, or the whole answer
         out_ += "null";
         return *this;
     }

@@ -272,7 +272,7 @@ LRESULT CALLBACK TMainFrm::WindowProc(HWND window, UINT message, WPARAM w_param,
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
     if (self == nullptr) {
-        return ::DefWindowProcW(window, message, w_param, l_param);
+        return ::DefWindowProcW(window, message, w_param, l_param); // WM_GETMINMAXINFO
     }
     LRESULT result = 0;
     self->RunHandler([&] { result = self->HandleMessage(message, w_param, l_param); });

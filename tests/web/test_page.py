@@ -201,6 +201,9 @@ class Listing(unittest.TestCase):
                 self.assertTrue(by_id("listing").is_displayed())
         type_crystal("11059200")
         self.assertEqual((text_of("listing")).encode(), GOLDEN.read_bytes())
+        # what a screen reader calls the region: its count of lines
+        lines = len(GOLDEN.read_bytes().splitlines())
+        self.assertEqual(by_id("listing").accessible_name, f"The {lines} lines")
 
     def test_texts_that_do_not_convert_show_the_error_box_text(self):
         open_page()
