@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # scripts/mutate.py for the Windows window (winui/) and the Win32
-# application (app/win32_*), whose tests run under wine: the mutants' builds are cross-built as scripts/windows.sh builds,
-# and their tests run in a wine session on that script's prefix, one
-# window test at a time (they share one desktop). Its workers have a folder
-# of their own, build-mutants/windows, so that a run of scripts/mutate.py
-# may go on beside it. Run scripts/windows.sh once first. Arguments go to scripts/mutate.py, for example
+# application (app/win32_*), whose tests run under wine: the mutants are
+# cross-built as scripts/windows.sh builds, and their tests run in a wine
+# session on that script's prefix, one window test at a time (they share
+# one desktop). Its workers have a folder of their own,
+# build-mutants/windows, so that a run of scripts/mutate.py may go on
+# beside it. Run scripts/windows.sh once first. Arguments go to
+# scripts/mutate.py, for example
 #     bash scripts/mutate-windows.sh --sample 100 --seed 1 --jobs 2 winui
 # BUILD_DIR (default: build-windows) as for scripts/windows.sh.
 set -euo pipefail
