@@ -1,7 +1,9 @@
 #include "fonts.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 namespace vantorel {
 
@@ -41,6 +43,20 @@ ChosenFont FirstAcceptedFont(HWND window, std::span<const std::wstring> families
         }
     }
     return {make(families.front()), {}};
+}
+
+bool TextFits(HDC dc, const std::wstring& text, int width, int height) {
+    RECT needed{0, 0, width, 0};
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+                DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+    return needed.right <= width && needed.bottom <= height;
+}
+
+bool HasEveryGlyph(HDC dc, const std::wstring& text) {
+    std::vector<WORD> glyphs(text.size());
+    return ::GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                              GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR &&
+           std::find(glyphs.begin(), glyphs.end(), 0xFFFF) == glyphs.end();
 }
 
 } // namespace vantorel

@@ -48,4 +48,12 @@ ChosenFont FirstAcceptedFont(HWND window, std::span<const std::wstring> families
                              const std::function<FontHandle(const std::wstring&)>& make,
                              const std::function<bool(HDC)>& accepts);
 
+// Whether `text`, drawn on one line in the font selected in `dc`, fits a
+// box `width` by `height` pixels.
+bool TextFits(HDC dc, const std::wstring& text, int width, int height);
+
+// Whether the font selected in `dc` itself has a glyph for every character
+// of `text`, whatever font its name was mapped to.
+bool HasEveryGlyph(HDC dc, const std::wstring& text);
+
 } // namespace vantorel

@@ -52,10 +52,7 @@ double TMainFrm::ApplyFonts(UINT dpi) {
         [&](const std::wstring& family) { return MakeDesignFont(window_design, pixels, family); },
         [&](HDC dc) {
             const window_rules::Rect box = window_rules::Scaled(label.rect, scale_with(dc));
-            RECT needed{0, 0, box.width, 0};
-            ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &needed,
-                        DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
-            return needed.right <= box.width && needed.bottom <= box.height;
+            return TextFits(dc, caption, box.width, box.height);
         });
     double scale = 1.0;
     {
@@ -92,13 +89,7 @@ void TMainFrm::ChooseHintFont(UINT dpi) {
     ChosenFont chosen = FirstAcceptedFont(
         window_, Families(design),
         [&](const std::wstring& family) { return MakeDesignFont(design, pixels, family); },
-        [&hint](HDC dc) {
-            // The glyphs decide, whatever font the name was mapped to.
-            std::vector<WORD> glyphs(hint.size());
-            return ::GetGlyphIndicesW(dc, hint.c_str(), static_cast<int>(hint.size()),
-                                      glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR &&
-                   std::find(glyphs.begin(), glyphs.end(), 0xFFFF) == glyphs.end();
-        });
+        [&hint](HDC dc) { return HasEveryGlyph(dc, hint); });
     hint_family_ = chosen.face;
     if (hint_family_.empty()) {
         return; // no font covers the hint: the tooltip keeps its own

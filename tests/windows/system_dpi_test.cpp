@@ -42,6 +42,21 @@ TEST(SystemDpi, WindowIsLaidOutForTheSystemsDotsPerInch) {
     ::ShowWindow(frm.Handle(), SW_SHOWNORMAL);
     EXPECT_EQ(vantorel::WindowDpi(frm.Handle()), dpi);
     ExpectLaidOutAt(frm, dpi);
+#ifdef VANTOREL_PER_WINDOW_DPI
+    // The window's own figure is the one it was made at, whatever the
+    // asking thread is aware of; to a thread aware of none, the screen and
+    // its monitor both say 96.
+    using SetContext = HANDLE(WINAPI*)(HANDLE);
+    const auto set_context = reinterpret_cast<SetContext>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+    ASSERT_NE(set_context, nullptr);
+    const HANDLE unaware = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-1));
+    const HANDLE before = set_context(unaware);
+    ASSERT_NE(before, nullptr);
+    const UINT asked_unaware = vantorel::WindowDpi(frm.Handle());
+    set_context(before);
+    EXPECT_EQ(asked_unaware, dpi);
+#endif
 }
 
 } // namespace

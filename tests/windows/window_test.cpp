@@ -12,6 +12,7 @@
 #include <commctrl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <imm.h>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -193,6 +194,33 @@ TEST_F(WindowTest, KeyFilterLetsOnlyDigitsAndBackspaceIntoTheField) {
                                           L"2")) {
         ::SendMessageW(frm_->Crystal_Edit, WM_IME_CHAR, key, 1);
     }
+    EXPECT_EQ(Text(frm_->Crystal_Edit), L"12");
+}
+
+// An input method's text shows in the field as it is composed, as the edit
+// control shows it; once finished, it goes in through the key filter.
+TEST_F(WindowTest, InputMethodTextGoesInThroughTheFilter) {
+    Paste(L"");
+    ::SetFocus(frm_->Crystal_Edit);
+    struct Context {
+        HWND window;
+        HIMC imc;
+        ~Context() {
+            ::ImmSetOpenStatus(imc, FALSE);
+            ::ImmReleaseContext(window, imc);
+        }
+    } const context{frm_->Crystal_Edit, ::ImmGetContext(frm_->Crystal_Edit)};
+    ASSERT_NE(context.imc, nullptr);
+    ASSERT_TRUE(::ImmSetOpenStatus(context.imc, TRUE));
+    std::wstring composed = L"1\x0e01"
+                            L"2";
+    ASSERT_TRUE(::ImmSetCompositionStringW(context.imc, SCS_SETSTR, composed.data(),
+                                           static_cast<DWORD>(composed.size() * sizeof(wchar_t)),
+                                           nullptr, 0));
+    Pump(*frm_);
+    EXPECT_EQ(Text(frm_->Crystal_Edit), composed);
+    ASSERT_TRUE(::ImmNotifyIME(context.imc, NI_COMPOSITIONSTR, CPS_COMPLETE, 0));
+    Pump(*frm_);
     EXPECT_EQ(Text(frm_->Crystal_Edit), L"12");
 }
 
@@ -516,6 +544,34 @@ TEST_F(WindowTest, FontChoiceTakesTheFirstCandidateThatPasses) {
     EXPECT_EQ(calls, 3);
     EXPECT_TRUE(none.face.empty());
     ASSERT_NE(none.font, nullptr);
+}
+
+// How a stand-in font is judged: by the room its text takes, against a
+// measure taken apart from the judge, and by the glyphs the font has
+// itself.
+TEST_F(WindowTest, FontJudgesLookAtTheFontItself) {
+    const vantorel::FontHandle font =
+        vantorel::MakeFont(11, DEFAULT_CHARSET, DEFAULT_PITCH | FF_SWISS, L"Liberation Sans");
+    const vantorel::FontDC dc(frm_->Handle(), font.get());
+    const std::wstring text = L"Crystal frequency:";
+    SIZE size{};
+    ASSERT_TRUE(
+        ::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size));
+    const struct {
+        LONG width;
+        LONG height;
+        bool fits;
+    } boxes[] = {{size.cx, size.cy, true},
+                 {size.cx - 1, size.cy, false},
+                 {size.cx, size.cy - 1, false},
+                 {size.cx + 50, size.cy - 1, false},
+                 {size.cx - 1, size.cy + 50, false}};
+    for (const auto& box : boxes) {
+        EXPECT_EQ(vantorel::TextFits(dc.get(), text, box.width, box.height), box.fits)
+            << box.width << " by " << box.height;
+    }
+    EXPECT_TRUE(vantorel::HasEveryGlyph(dc.get(), L"AB"));
+    EXPECT_FALSE(vantorel::HasEveryGlyph(dc.get(), L"A\x0E01")); // Thai, which it lacks
 }
 
 TEST_F(WindowTest, HintShowsOverTheListOnlyInAFontWithItsGlyphs) {
