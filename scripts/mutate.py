@@ -104,6 +104,11 @@ WEB_AXE = ROOT / "build-web" / "npm" / "node_modules" / "axe-core" / "axe.min.js
 # desktop, so the workers take turns at them.
 DESKTOP = threading.Lock()
 
+# ctest's summary when it ran tests and some failed, and its word for a
+# test it stopped at its time limit.
+CTEST_FAILED = re.compile(r"tests passed, [1-9]\d* tests failed out of \d+")
+CTEST_TIMEOUT = "***Timeout"
+
 # The folders a run without files takes: the core.
 CORE = ["listing", "baud", "window_rules", "cli/arguments.cpp", "cli/options.cpp"]
 # Files of a covered folder left out: the Windows file writer, whose tests
@@ -450,9 +455,27 @@ class Worker:
                    self.source, 1800)
 
     def test(self, selection: str, timeout: float, kind: str = "test") -> tuple[str, str]:
+        """Runs the tests `selection` names: "ok", "failed", "timeout" or
+        "error", with ctest's output. A failure counts only when ctest names
+        the test that failed and that test fails again on its own run: a
+        test that fails once on a loaded machine (a window slow to appear)
+        would otherwise kill a mutant it never saw. A run that never reached
+        its tests (a test list that timed out being read) is tried again,
+        then given up as "error"."""
         option, pattern = selection.split(" ", 1)
-        command = ["ctest", "--test-dir", str(self.build(kind)), option, pattern,
-                   "--stop-on-failure", "--timeout", str(int(timeout)), "--no-tests=error", "-j1"]
+        limits = ["--timeout", str(int(timeout)), "--no-tests=error", "-j1"]
+        first = ["ctest", "--test-dir", str(self.build(kind)), option, pattern,
+                 "--stop-on-failure", *limits]
+        again = ["ctest", "--test-dir", str(self.build(kind)), "--rerun-failed", *limits]
+        for _ in range(2):
+            status, output = self.ctest(first, timeout, kind)
+            if status != "failed" or CTEST_TIMEOUT in output:
+                return status, output
+            if CTEST_FAILED.search(output):
+                return self.ctest(again, timeout, kind)
+        return "error", output
+
+    def ctest(self, command: list[str], timeout: float, kind: str) -> tuple[str, str]:
         # One failure kills the mutant: each test program stops at its first.
         env = dict(os.environ, GTEST_FAIL_FAST="1", VANTOREL_FAIL_FAST="1")
         if kind != "windows":
@@ -464,7 +487,7 @@ class Worker:
 @dataclasses.dataclass
 class Result:
     mutant: Mutant
-    outcome: str  # killed, survived, timeout (killed), uncompiled
+    outcome: str  # killed, survived, timeout (killed), uncompiled, error (not run)
     by: str = ""
     seconds: float = 0.0
 
@@ -482,6 +505,8 @@ def run_mutant(worker: Worker, mutant: Mutant, baseline: dict[str, float]) -> Re
                     return Result(mutant, "uncompiled", "build", time.monotonic() - began)
             status, _ = worker.test(selection, max(60.0, 3 * baseline.get(selection, 20.0)),
                                     kind)
+            if status == "error":
+                return Result(mutant, "error", selection, time.monotonic() - began)
             if status != "ok":
                 outcome = "timeout" if status == "timeout" else "killed"
                 return Result(mutant, outcome, selection, time.monotonic() - began)
@@ -587,7 +612,8 @@ def main() -> int:
     parser.add_argument("--equivalents", type=Path, default=ROOT / "docs" / "mutation.md")
     parser.add_argument("--match", help="only mutants whose description holds this text")
     parser.add_argument("--survivors-of", type=Path, metavar="JSON",
-                        help="only the mutants that survived in this earlier --json result")
+                        help="only the mutants that survived, or whose tests did not start, "
+                        "in this earlier --json result")
     parser.add_argument("--list", action="store_true", help="print the mutants, run none")
     parser.add_argument("--json", type=Path, help="write every result here")
     args = parser.parse_args()
@@ -609,7 +635,8 @@ def main() -> int:
                if not args.match or args.match in m.describe()]
     if args.survivors_of:
         earlier = {(r["path"], r["what"], r["line_text"])
-                   for r in json.loads(args.survivors_of.read_text()) if r["outcome"] == "survived"}
+                   for r in json.loads(args.survivors_of.read_text())
+                   if r["outcome"] in ("survived", "error")}
         mutants = [m for m in mutants if (m.path, m.what, m.line_text) in earlier]
     chosen = choose(mutants, args.sample, args.seed, preferred)
     if args.list:
@@ -681,12 +708,15 @@ def report(results: list[Result], chosen: list[Mutant], listed: list[Mutant], se
     print()
     for folder in sorted({m.path.split("/")[0] for m in [r.mutant for r in results] + listed}):
         mine = [r for r in results if r.mutant.path.split("/")[0] == folder]
-        counted = [r for r in mine if r.outcome != "uncompiled"]
+        counted = [r for r in mine if r.outcome not in ("uncompiled", "error")]
         killed = [r for r in counted if r.outcome in ("killed", "timeout")]
         equivalent = [m for m in listed if m.path.split("/")[0] == folder]
         score = 100.0 * len(killed) / max(1, len(counted))
+        errors = sum(r.outcome == "error" for r in mine)
         print(f"{folder + '/':14} {len(mine) + len(equivalent):4} mutants: "
-              f"{len(mine) - len(counted)} not compiled, {len(equivalent)} equivalent, "
+              f"{len(mine) - len(counted) - errors} not compiled, "
+              + (f"{errors} not run (tests did not start), " if errors else "")
+              + f"{len(equivalent)} equivalent, "
               f"{len(killed)} killed, {len(counted) - len(killed)} survived: score {score:.1f}%")
     for m in listed:
         print(f"equivalent: {m.describe()}")
