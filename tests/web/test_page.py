@@ -531,6 +531,23 @@ class Explanations(unittest.TestCase):
         self.assertEqual(len(driver.find_elements(By.CSS_SELECTOR, "#frame-svg circle.wrong")), 9)
         self.assertIn("fall in start, start, start", text_of("frame-text"))
 
+    def test_the_libraries_give_a_frame_only_for_a_crystal_and_a_speed_a_row_can_have(self):
+        # The page asks only for its report's rows; anything else gets no
+        # frame from the libraries, rather than one drawn from nothing.
+        open_page()
+
+        def frame(text, speed):
+            return driver.execute_script(
+                "return vantorelLibraries.frame(arguments[0], arguments[1], false)", text, speed)
+
+        for text, speed in [("11059200", 0), ("11059200", -9600), ("11059200", 65536),
+                            ("x", 9600), ("", 9600)]:
+            with self.subTest(text=text, speed=speed):
+                self.assertIsNone(frame(text, speed))
+        for speed in [1, 65535]:
+            with self.subTest(speed=speed):
+                self.assertEqual(frame("11059200", speed)["speed"], speed)
+
     def test_the_finder_says_what_its_buttons_do(self):
         open_page("#speeds=9600")
         self.assertEqual(text_of("finder-help"),
