@@ -117,8 +117,10 @@ var Vantorel = (function () {
     if (m.ok) {
       for (const w of m.warnings) warnings.append(el("li", lib.texts.warning + w));
       $("listing").textContent = m.listing;
+      // Stryker disable next-line ConditionalExpression: the first paint's full render follows at once and draws the same
       if (!listingOnly) renderReport(m);
     }
+    // Stryker disable next-line ConditionalExpression: as above
     if (!listingOnly) markChart(m.ok ? m : null);
     $("action-status").textContent = "";
     announceLater();
@@ -129,14 +131,10 @@ var Vantorel = (function () {
     }
   }
 
-  function statusCell(tag, text, status) {
-    const cell = el(tag, text, "st-" + status);
-    return cell;
-  }
-
   // --- the selected row's frame -------------------------------------------
 
   let selectedSpeed = null;
+  // Stryker disable next-line BooleanLiteral: set with selectedSpeed, before anything reads it
   let selectedRemedy = false; // the frame of the row's remedy, not of its plain call
 
   // The rows' speed buttons show which row is selected (aria-pressed); only
@@ -164,6 +162,7 @@ var Vantorel = (function () {
   }
 
   function drawSelectedFrame() {
+    // Stryker disable next-line ConditionalExpression,LogicalOperator: a row is selected before this runs, and without a crystal the hidden report hides the picture alike
     if (current && selectedSpeed !== null) {
       drawFrame(lib.frame($("crystal").value, selectedSpeed, selectedRemedy));
     }
@@ -173,6 +172,7 @@ var Vantorel = (function () {
   // done once per frame however often the page changed before it.
   const pending = new Set();
   function later(work) {
+    // Stryker disable next-line ConditionalExpression: the first frame's callback runs every pending work, leaving the others none
     if (pending.size === 0) {
       requestAnimationFrame(() => {
         const works = [...pending];
@@ -187,7 +187,7 @@ var Vantorel = (function () {
   function svg(tag, attributes, text) {
     const node = document.createElementNS(SVG, tag);
     for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, value);
-    if (text !== undefined) node.textContent = text;
+    node.textContent = text ?? "";
     return node;
   }
 

@@ -80,8 +80,9 @@ def setUpModule():
         "download.default_directory": downloads.name,
         "download.prompt_for_download": False,
     })
-    # Every request the browser makes, for the test that the page makes none.
-    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    # Every request the browser makes, for the test that the page makes none,
+    # and what the page's scripts log, for the tests that they fail nowhere.
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": TIMERS_JS})
     driver.execute_cdp_cmd("Browser.grantPermissions",
@@ -125,6 +126,11 @@ def settled():
     """Waits until every timer the page set has run: what it does a moment
     after a change (the address, the announcement) is done."""
     WebDriverWait(driver, 10).until(lambda d: d.execute_script("return pendingTimers() === 0"))
+
+
+def script_errors():
+    """The errors the page's scripts logged since the last call."""
+    return [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
 
 
 def by_id(name):
@@ -204,6 +210,15 @@ class Listing(unittest.TestCase):
         # what a screen reader calls the region: its count of lines
         lines = len(GOLDEN.read_bytes().splitlines())
         self.assertEqual(by_id("listing").accessible_name, f"The {lines} lines")
+
+    def test_the_first_listing_shown_is_marked_once(self):
+        # The mark the benchmark times the first paint by.
+        open_page("#crystal=11059200")
+        for text in ["x", "768", "", "384"]:
+            type_crystal(text)
+        settled()
+        self.assertEqual(driver.execute_script(
+            "return performance.getEntriesByName('listing-shown').length"), 1)
 
     def test_texts_that_do_not_convert_show_the_error_box_text(self):
         open_page()
@@ -299,10 +314,12 @@ class Listing(unittest.TestCase):
         open_page("#crystal=11059200")
         set_crystal("1" * 3_000_000)
         self.assertFalse(by_id("listing").is_displayed())
-        self.assertNotIn("11059200", text_of("crystal-status"))
+        self.assertEqual(text_of("crystal-status"), "Vantorel could not read this text.")
+        self.assertIn("error", by_id("crystal-status").get_attribute("class").split())
         self.assertEqual(by_id("crystal").get_attribute("aria-invalid"), "true")
         set_crystal("768")
         self.assertEqual(text_of("listing"), cli_listing("768"))
+        self.assertNotIn("error", by_id("crystal-status").get_attribute("class").split())
         # What a person can type or paste stops at the field's length.
         self.assertEqual(by_id("crystal").get_attribute("maxlength"), "1000")
 
@@ -470,11 +487,28 @@ class Explanations(unittest.TestCase):
             "frame, after the frame, after the frame. 9 samples read the wrong bit.")
         self.assertEqual(len(driver.find_elements(By.CSS_SELECTOR, "#frame-svg circle.wrong")), 9)
         self.assertEqual(by_id("frame-svg").get_attribute("aria-describedby"), "frame-text")
+        self.assertEqual(len(driver.find_elements(
+            By.CSS_SELECTOR, '#report button.pick[aria-pressed="true"]')), 1)
+        # Drawn as SVG, which a browser draws, with its words in its text
+        # elements only.
+        drawn = driver.execute_script(
+            "const nodes = [...document.querySelectorAll('#frame-svg *')];"
+            "return [nodes.every(n => n instanceof SVGElement),"
+            " nodes.filter(n => n.tagName === 'text').map(n => n.textContent),"
+            " nodes.filter(n => n.tagName !== 'text').map(n => n.textContent).join('')]")
+        self.assertTrue(drawn[0])
+        self.assertEqual(drawn[1][:2], ["sent", "read"])
+        self.assertIn("start", drawn[1])
+        self.assertIn("stop", drawn[1])
+        self.assertEqual(drawn[2], "")
         # A click selects too, and a crystal with no rate has no frame.
         driver.find_element(By.XPATH, "//table[@id='report']/tbody/tr[1]").click()
         self.frame_for(300)
+        script_errors()
         type_crystal("0")
         self.assertFalse(by_id("frame-figure").is_displayed())
+        settled()
+        self.assertEqual(script_errors(), [])
 
     def sent_edges(self):
         """The left edges of the sent bits as drawn, in receiver bit times."""
@@ -547,6 +581,9 @@ class Explanations(unittest.TestCase):
         for speed in [1, 65535]:
             with self.subTest(speed=speed):
                 self.assertEqual(frame("11059200", speed)["speed"], speed)
+        # A name for each of the receiver's ten bits, as the text names them.
+        self.assertEqual(frame("11059200", 9600)["names"],
+                         ["start", *(f"D{i}" for i in range(8)), "stop"])
 
     def test_the_finder_says_what_its_buttons_do(self):
         open_page("#speeds=9600")
@@ -659,6 +696,9 @@ class CopyAndDownload(unittest.TestCase):
                     "navigator.clipboard.readText().then(arguments[0],"
                     " e => arguments[0]('failed: ' + e))")
                 self.assertEqual(clipboard, cli_listing("11059200", crlf))
+        # The message speaks of the listing copied: another crystal takes it away.
+        type_crystal("768")
+        self.assertEqual(text_of("action-status"), "")
 
 
 class Address(unittest.TestCase):
@@ -786,6 +826,27 @@ class LinksThePageCannotTakeWhole(unittest.TestCase):
                          f"left out whole: {', '.join(dropped[:10])} and {len(dropped) - 10} more.")
         # The finder searches for what the field holds, and names no cut number.
         self.assertNotIn("is no speed", text_of("other-speeds-status"))
+
+    def test_what_fits_the_field_at_its_edges(self):
+        # The libraries' fitting, at the field's edge: a separator takes two
+        # characters, the first word none, an empty line is no word, and
+        # only past ten left-out words does the note count the rest.
+        open_page()
+        one = "1 speed of the link does not fit the field and was left out whole: "
+        cases = [
+            (["12345"], 5, "12345", ""),
+            (["123", "45"], 7, "123, 45", ""),
+            (["123", "45"], 6, "123", one + "45."),
+            (["40000", "", "40001"], 100, "40000, 40001", ""),
+            ([str(i) for i in range(10)], 0, "",
+             "10 speeds of the link do not fit the field and were left out whole: "
+             "0, 1, 2, 3, 4, 5, 6, 7, 8, 9."),
+        ]
+        for words, max_length, text, note in cases:
+            with self.subTest(words=words, max_length=max_length):
+                self.assertEqual(driver.execute_script(
+                    "return vantorelLibraries.fitWords(arguments[0], arguments[1])",
+                    words, max_length), {"text": text, "note": note})
 
     def test_a_line_break_in_the_crystal_is_left_out_as_the_field_does(self):
         open_page("#crystal=1105%0A9200")
