@@ -423,6 +423,10 @@ class Explanations(unittest.TestCase):
         terms = driver.execute_script(
             "return [...document.querySelectorAll('#legend dt')].map(t => t.textContent)")
         self.assertEqual(terms, ["ok", "off", "unreachable", "unreliable", "remedy"])
+        # Each meaning as its sentence begins, after the word's colon and blank.
+        starts = driver.execute_script(
+            "return [...document.querySelectorAll('#legend dd')].map(d => d.textContent[0])")
+        self.assertTrue(all(c.isalnum() for c in starts), starts)
         legend = " ".join(text_of("legend").split())
         self.assertIn("truncates constant / speed", legend)
         self.assertIn("0 or above 256", legend)
