@@ -463,7 +463,7 @@ class Worker:
         its tests (a test list that timed out being read) is tried again,
         then given up as "error"."""
         option, pattern = selection.split(" ", 1)
-        limits = ["--timeout", str(int(timeout)), "--no-tests=error", "-j1"]
+        limits = ["--timeout", str(int(timeout)), "--no-tests=error", "-j1", "--output-on-failure"]
         first = ["ctest", "--test-dir", str(self.build(kind)), option, pattern,
                  "--stop-on-failure", *limits]
         again = ["ctest", "--test-dir", str(self.build(kind)), "--rerun-failed", *limits]
@@ -490,6 +490,9 @@ class Result:
     outcome: str  # killed, survived, timeout (killed), uncompiled, error (not run)
     by: str = ""
     seconds: float = 0.0
+    # The end of the output that killed it, to tell a kill from a fault of
+    # the machine afterwards.
+    output: str = ""
 
 
 def run_mutant(worker: Worker, mutant: Mutant, baseline: dict[str, float]) -> Result:
@@ -503,13 +506,12 @@ def run_mutant(worker: Worker, mutant: Mutant, baseline: dict[str, float]) -> Re
                 status, _ = worker.build_targets(targets, kind)
                 if status != "ok":
                     return Result(mutant, "uncompiled", "build", time.monotonic() - began)
-            status, _ = worker.test(selection, max(60.0, 3 * baseline.get(selection, 20.0)),
-                                    kind)
-            if status == "error":
-                return Result(mutant, "error", selection, time.monotonic() - began)
+            status, output = worker.test(selection,
+                                         max(60.0, 3 * baseline.get(selection, 20.0)), kind)
             if status != "ok":
-                outcome = "timeout" if status == "timeout" else "killed"
-                return Result(mutant, outcome, selection, time.monotonic() - began)
+                outcome = {"error": "error", "timeout": "timeout"}.get(status, "killed")
+                return Result(mutant, outcome, selection, time.monotonic() - began,
+                              "\n".join(output.splitlines()[-40:]))
         return Result(mutant, "survived", seconds=time.monotonic() - began)
     finally:
         path.write_bytes(original)
@@ -727,7 +729,8 @@ def report(results: list[Result], chosen: list[Mutant], listed: list[Mutant], se
           + (f"; {untried} not tried" if untried else ""))
     if json_path:
         json_path.write_text(json.dumps(
-            [dict(dataclasses.asdict(r.mutant), outcome=r.outcome, by=r.by, seconds=r.seconds)
+            [dict(dataclasses.asdict(r.mutant), outcome=r.outcome, by=r.by, seconds=r.seconds,
+                  output=r.output)
              for r in results]
             + [dict(dataclasses.asdict(m), outcome="equivalent", by="", seconds=0.0)
                for m in listed], indent=1))

@@ -40,6 +40,13 @@ wine_session_start() {
     for font in /usr/share/wine/fonts/*; do
         ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
     done
+    # The desktop, for the whole session. Otherwise the program that makes
+    # a session's first window starts it, in that program's environment,
+    # and it ends a second or two after its last window closes: a program
+    # run without a display (the test of that failure) would then start one
+    # without a display, and every window made before it ended would fail.
+    wine explorer /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &
+    timeout 60 xdotool search --sync --name 'Wine desktop' >/dev/null
 }
 
 # The first window of a wine session starts the desktop's processes, which

@@ -9,6 +9,7 @@
 var Vantorel = (function () {
   const $ = (id) => document.getElementById(id);
   let lib = null;
+  // Stryker disable next-line ArrayDeclaration: set by finishStart before anything reads it
   let defaultSpeeds = [];
   let current = null;     // what calculate() gave for the field's text
   let firstListing = true;
@@ -27,6 +28,7 @@ var Vantorel = (function () {
     // The hash is empty or starts with "#".
     for (const part of location.hash.slice(1).split("&")) {
       const eq = part.indexOf("=");
+      // Stryker disable next-line EqualityOperator: a part that starts with "=" has the empty key, which nothing reads
       if (eq < 0) continue;
       let value;
       try {

@@ -102,13 +102,17 @@ int Pump(TMainFrm& frm) {
     return -1;
 }
 
-// Makes the list refuse its tenth line with the answer in g_refusal.
-LRESULT g_refusal = LB_ERR;
-int g_lines_offered = 0;
+// What a subclassed list does with the lines it is offered: the tenth is
+// refused with `refusal`.
+struct Refusal {
+    LRESULT refusal = LB_ERR;
+    int lines_offered = 0;
+};
 LRESULT CALLBACK RefuseTenthLine(HWND list, UINT message, WPARAM w_param, LPARAM l_param,
-                                 UINT_PTR /*id*/, DWORD_PTR /*data*/) {
-    if (message == LB_ADDSTRING && ++g_lines_offered == 10) {
-        return g_refusal;
+                                 UINT_PTR /*id*/, DWORD_PTR data) {
+    auto& refusal = *reinterpret_cast<Refusal*>(data);
+    if (message == LB_ADDSTRING && ++refusal.lines_offered == 10) {
+        return refusal.refusal;
     }
     return ::DefSubclassProc(list, message, w_param, l_param);
 }
@@ -277,9 +281,9 @@ TEST_F(WindowTest, AListThatCannotTakeTheListingShowsNoneOfIt) {
         Paste(L"768");
         Click(frm_->CalBtn);
         ASSERT_EQ(ListLines(frm_->Serinit_ASM_LST).size(), 19U);
-        g_refusal = refusal;
-        g_lines_offered = 0;
-        ::SetWindowSubclass(frm_->Serinit_ASM_LST, &RefuseTenthLine, 1, 0);
+        Refusal list_refusal{refusal};
+        ::SetWindowSubclass(frm_->Serinit_ASM_LST, &RefuseTenthLine, 1,
+                            reinterpret_cast<DWORD_PTR>(&list_refusal));
         BoxSeen seen;
         {
             BoxCloser closer;
