@@ -23,6 +23,7 @@ code=$?
 # MB_ICONERROR | MB_OK is 0x10.
 calls=$(grep -F 'Call user32.MessageBoxW(' <<<"$trace")
 expected='L"Cannot create the main window.",[0-9a-f]* L"Vantorel",00000010)'
-[[ $(grep -c . <<<"$calls") == 1 ]] && grep -q "$expected" <<<"$calls" ||
+if [[ $(grep -c . <<<"$calls") != 1 ]] || ! grep -q "$expected" <<<"$calls"; then
     fail "the error box asked for: '${calls}', expected one with $expected"
+fi
 echo "no window: exit code 1, and the error box asked for"
