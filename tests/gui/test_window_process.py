@@ -98,13 +98,16 @@ class EndingTheProgram(unittest.TestCase):
         self.addCleanup(self.x.close)
         self.program = None
 
-    def start(self, *arguments):
-        env = environment(DISPLAY=x_display_name)
+    def start(self, *arguments, **settings):
+        env = environment(DISPLAY=x_display_name, **settings)
         if "ASAN_OPTIONS" in env:
             # libxkbcommon-x11, which Qt's X11 platform loads, copies a name
             # with strndup from a reply buffer whose terminator lies past the
             # bound; strict string checks report that system library, not us.
             env["ASAN_OPTIONS"] += ":strict_string_checks=0"
+            if "LD_PRELOAD" in env:
+                # A library preloaded comes before the sanitizer's runtime.
+                env["ASAN_OPTIONS"] += ":verify_asan_link_order=0"
         self.program = subprocess.Popen([PROGRAM, *arguments], env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
         self.window = self.wait_for_window()
@@ -177,6 +180,11 @@ class EndingTheProgram(unittest.TestCase):
         xtest.fake_input(self.x, X.ButtonPress, 1)
         xtest.fake_input(self.x, X.ButtonRelease, 1)
 
+    def press_return(self):
+        code = self.x.keysym_to_keycode(XK.string_to_keysym("Return"))
+        xtest.fake_input(self.x, X.KeyPress, code)
+        xtest.fake_input(self.x, X.KeyRelease, code)
+
     def close_window(self):
         protocols = self.x.intern_atom("WM_PROTOCOLS")
         delete = self.x.intern_atom("WM_DELETE_WINDOW")
@@ -199,6 +207,21 @@ class EndingTheProgram(unittest.TestCase):
                     errors = self.stop()
                 self.assertEqual(code, 0, errors)
 
+    def test_a_window_that_cannot_be_made_is_shown_as_an_error_and_gives_1(self):
+        # The program's last backstop: the preloaded library makes building
+        # the main window fail, so the first window is the error box, a
+        # dialog captioned with the title; once it is closed the program
+        # ends with status 1.
+        try:
+            self.start(LD_PRELOAD=os.environ["VANTOREL_NO_WINDOW_PRELOAD"])
+            kind = self.window.get_full_property(self.x.intern_atom("_NET_WM_WINDOW_TYPE"),
+                                                 X.AnyPropertyType)
+            code = self.ends_with(self.press_return)
+        finally:
+            errors = self.stop()
+        # The type wanted first; the others are fallbacks.
+        self.assertEqual(self.x.get_atom_name(kind.value[0]), "_NET_WM_WINDOW_TYPE_DIALOG")
+        self.assertEqual(code, 1, errors)
 
     def test_window_class_matches_the_desktop_entry(self):
         # The desktop ties the window to its entry (StartupWMClass=vantorel)
