@@ -14,8 +14,8 @@ using WidgetConstructor = void (*)(void* self, void* parent, int flags);
 
 // QWidget::QWidget(QWidget*, Qt::WindowFlags) as the program links to it,
 // the base-object constructor; Qt::WindowFlags is passed as its int.
-void PreloadedWidgetConstructor(void* self, void* parent, int flags)
-    __asm__("_ZN7QWidgetC2EPS_6QFlagsIN2Qt10WindowTypeEE");
+void PreloadedWidgetConstructor(void* self, void* parent,
+                                int flags) __asm__("_ZN7QWidgetC2EPS_6QFlagsIN2Qt10WindowTypeEE");
 
 void PreloadedWidgetConstructor(void* self, void* parent, int flags) {
     static bool failed = false;
