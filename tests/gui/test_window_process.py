@@ -54,6 +54,21 @@ def environment(**settings):
     return env
 
 
+def on_the_display(**settings):
+    """The environment in which the program opens its window on our X
+    server, with `settings` added."""
+    env = environment(DISPLAY=x_display_name, **settings)
+    if "ASAN_OPTIONS" in env:
+        # libxkbcommon-x11, which Qt's X11 platform loads, copies a name
+        # with strndup from a reply buffer whose terminator lies past the
+        # bound; strict string checks report that system library, not us.
+        env["ASAN_OPTIONS"] += ":strict_string_checks=0"
+        if "LD_PRELOAD" in env:
+            # A library preloaded comes before the sanitizer's runtime.
+            env["ASAN_OPTIONS"] += ":verify_asan_link_order=0"
+    return env
+
+
 class WithoutADisplay(unittest.TestCase):
     def test_one_line_and_exit_code_1(self):
         cases = {
@@ -99,17 +114,8 @@ class EndingTheProgram(unittest.TestCase):
         self.program = None
 
     def start(self, *arguments, **settings):
-        env = environment(DISPLAY=x_display_name, **settings)
-        if "ASAN_OPTIONS" in env:
-            # libxkbcommon-x11, which Qt's X11 platform loads, copies a name
-            # with strndup from a reply buffer whose terminator lies past the
-            # bound; strict string checks report that system library, not us.
-            env["ASAN_OPTIONS"] += ":strict_string_checks=0"
-            if "LD_PRELOAD" in env:
-                # A library preloaded comes before the sanitizer's runtime.
-                env["ASAN_OPTIONS"] += ":verify_asan_link_order=0"
-        self.program = subprocess.Popen([PROGRAM, *arguments], env=env, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True)
+        self.program = subprocess.Popen([PROGRAM, *arguments], env=on_the_display(**settings),
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.window = self.wait_for_window()
 
     def stop(self):
@@ -222,6 +228,14 @@ class EndingTheProgram(unittest.TestCase):
         # The type wanted first; the others are fallbacks.
         self.assertEqual(self.x.get_atom_name(kind.value[0]), "_NET_WM_WINDOW_TYPE_DIALOG")
         self.assertEqual(code, 1, errors)
+
+    def test_without_the_error_box_either_a_line_says_so_and_the_status_is_1(self):
+        preload = " ".join(os.environ[name] for name in ("VANTOREL_NO_WINDOW_PRELOAD",
+                                                          "VANTOREL_NO_BOX_PRELOAD"))
+        run = subprocess.run([PROGRAM], env=on_the_display(LD_PRELOAD=preload),
+                             capture_output=True, text=True, timeout=60)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertIn("Could not show an error box", run.stderr)
 
     def test_window_class_matches_the_desktop_entry(self):
         # The desktop ties the window to its entry (StartupWMClass=vantorel)
