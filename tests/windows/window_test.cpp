@@ -10,6 +10,7 @@
 #include "window_rules.h"
 
 #include <commctrl.h>
+#include <cstddef>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <imm.h>
@@ -482,6 +483,32 @@ TEST_F(WindowTest, LayoutAt96DpiIsTheGoldenOne) {
     EXPECT_EQ(shown, wc::GoldenLayout(VANTOREL_GOLDEN_DIR "/window_layout.txt"));
 }
 
+// Each control has its kind's frame: the field and the list are sunk into
+// the window by a client edge; the label and the buttons draw their faces
+// out to their edges.
+TEST_F(WindowTest, EachControlHasItsKindsFrame) {
+    const int edge_x = ::GetSystemMetrics(SM_CXEDGE);
+    const int edge_y = ::GetSystemMetrics(SM_CYEDGE);
+    const struct {
+        HWND control;
+        int inset_x;
+        int inset_y;
+    } cases[] = {{frm_->Label1, 0, 0},
+                 {frm_->Crystal_Edit, edge_x, edge_y},
+                 {frm_->CalBtn, 0, 0},
+                 {frm_->Serinit_ASM_LST, edge_x, edge_y}, // empty: no scroll bar
+                 {frm_->ExitBtn, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Text(c.control));
+        RECT outer{};
+        ::GetWindowRect(c.control, &outer);
+        RECT client{};
+        ::GetClientRect(c.control, &client);
+        EXPECT_EQ(outer.right - outer.left - client.right, 2 * c.inset_x);
+        EXPECT_EQ(outer.bottom - outer.top - client.bottom, 2 * c.inset_y);
+    }
+}
+
 // The window's own background, between the controls, is the button face.
 TEST_F(WindowTest, BackgroundIsTheButtonFace) {
     const HWND window = frm_->Handle();
@@ -607,6 +634,38 @@ TEST(MainFrm, IsClearedWhenItsApplicationEnds) {
         ASSERT_EQ(vantorel::MainFrm, &frm);
     }
     EXPECT_EQ(vantorel::MainFrm, nullptr);
+}
+
+// Bytes in use in the process's heap, where the controls keep their state.
+std::size_t HeapBytesInUse() {
+    HANDLE heap = ::GetProcessHeap();
+    std::size_t bytes = 0;
+    ::HeapLock(heap);
+    PROCESS_HEAP_ENTRY entry{};
+    while (::HeapWalk(heap, &entry) != FALSE) {
+        if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) {
+            bytes += entry.cbData;
+        }
+    }
+    ::HeapUnlock(heap);
+    return bytes;
+}
+
+// A window made and destroyed leaves nothing behind: the controls free
+// their state as they go, the field's too, through its subclass.
+TEST(MainFrm, LeavesNothingBehindInTheHeap) {
+    const auto make_and_destroy = [] {
+        TApplication app(::GetModuleHandleW(nullptr));
+        app.CreateForm();
+    };
+    make_and_destroy(); // classes, fonts and caches, made once
+    const std::size_t before = HeapBytesInUse();
+    for (int i = 0; i < 20; ++i) {
+        make_and_destroy();
+    }
+    // A field whose state is never freed leaves about 360 bytes a window;
+    // what stays of the others is about 25.
+    EXPECT_LT(HeapBytesInUse(), before + 20 * 100);
 }
 
 TEST(VersionRecord, BothProgramsCarryVersionThaiDescriptionAndManifest) {
