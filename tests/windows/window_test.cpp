@@ -118,6 +118,16 @@ LRESULT CALLBACK RefuseTenthLine(HWND list, UINT message, WPARAM w_param, LPARAM
     return ::DefSubclassProc(list, message, w_param, l_param);
 }
 
+// Counts the menu loops the window enters: a key the window has handled
+// must not go on to open its system menu.
+LRESULT CALLBACK CountMenuLoops(HWND window, UINT message, WPARAM w_param, LPARAM l_param,
+                                UINT_PTR /*id*/, DWORD_PTR data) {
+    if (message == WM_ENTERMENULOOP) {
+        ++*reinterpret_cast<int*>(data);
+    }
+    return ::DefSubclassProc(window, message, w_param, l_param);
+}
+
 std::vector<std::wstring> GoldenLines() {
     std::ifstream in(VANTOREL_GOLDEN_DIR "/serinit_11059200.asm", std::ios::binary);
     std::vector<std::wstring> lines;
@@ -138,6 +148,8 @@ protected:
         ::ShowWindow(frm_->Handle(), SW_SHOWNORMAL);
         ::SetForegroundWindow(frm_->Handle());
         Pump(*frm_);
+        ::SetWindowSubclass(frm_->Handle(), &CountMenuLoops, 1,
+                            reinterpret_cast<DWORD_PTR>(&menu_loops_));
     }
 
     void Type(const std::wstring& keys) {
@@ -149,7 +161,10 @@ protected:
     // dialog manager to the focused control.
     int Press(HWND focus, UINT message, WPARAM key) {
         ::SetFocus(focus);
-        MSG msg{focus, message, key, 1, 0, {}};
+        // A character typed with Alt held carries the Alt key's context
+        // bit, as the keyboard's does.
+        const LPARAM key_data = message == WM_SYSCHAR ? 1 | (KF_ALTDOWN << 16) : 1;
+        MSG msg{focus, message, key, key_data, 0, {}};
         if (!frm_->PreTranslateMessage(msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
@@ -166,6 +181,7 @@ protected:
 
     TApplication app_{::GetModuleHandleW(nullptr)};
     TMainFrm* frm_ = nullptr;
+    int menu_loops_ = 0;
 };
 
 } // namespace
@@ -362,6 +378,7 @@ TEST_P(SharedBehaviour, AsTheTableSays) {
             break;
         }
         EXPECT_EQ(quit, -1);
+        EXPECT_EQ(menu_loops_, 0) << "the key went on to the system menu";
         seen = closer.Seen();
     }
     EXPECT_EQ(Text(frm_->Crystal_Edit), Widen(c.field));
