@@ -653,6 +653,21 @@ TEST(MainFrm, IsClearedWhenItsApplicationEnds) {
     EXPECT_EQ(vantorel::MainFrm, nullptr);
 }
 
+// A window destroyed from outside its object says so: its handle and its
+// controls' are null, and the loop's hook leaves every message alone.
+TEST(MainFrm, AWindowDestroyedFromOutsideIsNull) {
+    TApplication app(::GetModuleHandleW(nullptr));
+    TMainFrm& frm = app.CreateForm();
+    ASSERT_TRUE(::DestroyWindow(frm.Handle()));
+    EXPECT_EQ(frm.Handle(), nullptr);
+    for (const HWND control :
+         {frm.Label1, frm.Crystal_Edit, frm.CalBtn, frm.Serinit_ASM_LST, frm.ExitBtn}) {
+        EXPECT_EQ(control, nullptr);
+    }
+    MSG msg{nullptr, WM_SYSCHAR, L'x', 1 | (KF_ALTDOWN << 16), 0, {}};
+    EXPECT_FALSE(frm.PreTranslateMessage(msg));
+}
+
 // Bytes in use in the process's heap, where the controls keep their state.
 std::size_t HeapBytesInUse() {
     HANDLE heap = ::GetProcessHeap();
