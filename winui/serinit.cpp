@@ -253,7 +253,7 @@ bool TMainFrm::Calculate() {
         errors_.ShowErrorBox(std::string(window_rules::kListFullText));
         return false; // the error box, not a listing
     }
-    return true;
+    return true; // the listing shown
 }
 
 void TMainFrm::Crystal_EditKeyPress(HWND /*Sender*/, wchar_t& Key) {
