@@ -35,5 +35,7 @@ export VANTOREL_BUILT_PAGE=$build_dir/vantorel.html
 export VANTOREL_CLI=$cli_dir/cli/vantorel-cli
 export AXE_JS=$build_dir/npm/node_modules/axe-core/axe.min.js
 export SCREENSHOT_DIR=$stage/screenshots
+export VANTOREL_KILLERS=$stage/killers
+rm -f "$VANTOREL_KILLERS"
 cd "$stage"
 exec node node_modules/@stryker-mutator/core/bin/stryker.js run stryker.config.json "$@"

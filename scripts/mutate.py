@@ -63,7 +63,7 @@ WINDOW_STAGES = [(["main_window_test"], "-R ^main_window_test$"),
                  (["vantorel"], "-R ^window_process_test$")]
 WINUI_STAGES = [(["window_test"], "-R ^WindowTest\\.|^WindowCases/|^MainFrm\\.", "windows"),
                 (["window_dpi_test", "system_dpi_test", "monitor_dpi_test"],
-                 "-R ^windows_window_at_[a-z]*_dpi_", "windows"),
+                 "-R ^windows_window_at_[a-z]*_dpi_|^windows_window_dpi_calls$", "windows"),
                 (["vantorel", "window_probe"],
                  "-R ^windows_window_typed_by_keys$|^windows_program_without_its_window_exits_1$",
                  "windows")]

@@ -32,7 +32,7 @@ COLORREF ToColorRef(const window_rules::Color& c) {
 
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
     WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
+    wc.cbSize = sizeof wc; // asked for, though Windows's GetClassInfoExW ignores it
     if (::GetClassInfoExW(instance, kWindowClass, &wc) != FALSE) {
         return;
     }

@@ -3,9 +3,16 @@
 #include "serinit.h"
 #include "window_rules.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
 #include <windows.h>
+
+// The window's controls in the design table's order.
+inline std::array<HWND, vantorel::window_rules::kControls.size()>
+ControlsInDesignOrder(const vantorel::TMainFrm& frm) {
+    return {frm.Label1, frm.Crystal_Edit, frm.CalBtn, frm.Serinit_ASM_LST, frm.ExitBtn};
+}
 
 inline std::wstring Text(HWND window) {
     wchar_t buffer[256] = {};
@@ -37,8 +44,7 @@ inline void ExpectLaidOutAt(const vantorel::TMainFrm& frm, UINT dpi) {
     ::GetClientRect(window, &client);
     EXPECT_EQ(client.right, wr::Scaled(wr::kClientWidth, scale));
     EXPECT_EQ(client.bottom, wr::Scaled(wr::kClientHeight, scale));
-    const HWND controls[] = {frm.Label1, frm.Crystal_Edit, frm.CalBtn, frm.Serinit_ASM_LST,
-                             frm.ExitBtn};
+    const auto controls = ControlsInDesignOrder(frm);
     for (std::size_t i = 0; i < wr::kControls.size(); ++i) {
         const wr::Rect want = wr::Scaled(wr::kControls[i].rect, scale);
         const RECT r = ChildRect(window, controls[i]);

@@ -27,6 +27,10 @@ namespace wr = vantorel::window_rules;
 
 namespace {
 
+// A character typed with Alt held: one repeat, and the Alt key's context bit
+// in the key data's high word, as the keyboard gives it.
+constexpr LPARAM kAltKeyData = 1 | (KF_ALTDOWN << 16);
+
 struct BoxSeen {
     int count = 0;
     std::wstring caption;
@@ -161,9 +165,7 @@ protected:
     // dialog manager to the focused control.
     int Press(HWND focus, UINT message, WPARAM key) {
         ::SetFocus(focus);
-        // A character typed with Alt held carries the Alt key's context
-        // bit, as the keyboard's does.
-        const LPARAM key_data = message == WM_SYSCHAR ? 1 | (KF_ALTDOWN << 16) : 1;
+        const LPARAM key_data = message == WM_SYSCHAR ? kAltKeyData : 1;
         MSG msg{focus, message, key, key_data, 0, {}};
         if (!frm_->PreTranslateMessage(msg)) {
             ::TranslateMessage(&msg);
@@ -427,8 +429,7 @@ TEST_F(WindowTest, TabOrderAndFocusOnActivation) {
     ::SendMessageW(frm_->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
     EXPECT_EQ(::GetFocus(), frm_->Crystal_Edit);
     // Tab goes round the table's tab order, from the crystal field on.
-    const HWND fields[] = {frm_->Label1, frm_->Crystal_Edit, frm_->CalBtn, frm_->Serinit_ASM_LST,
-                           frm_->ExitBtn};
+    const auto fields = ControlsInDesignOrder(*frm_);
     const auto order = wr::TabOrder();
     for (std::size_t k = 1; k <= order.size(); ++k) {
         Press(::GetFocus(), WM_KEYDOWN, VK_TAB);
@@ -447,8 +448,7 @@ TEST_F(WindowTest, LayoutAtTheDesignsDotsPerInchAndAbove) {
     EXPECT_EQ(frame.top, wr::kDesignTop);
     // The window applies the design table: title, captions, limits.
     EXPECT_EQ(Text(window), Widen(wr::kTitle));
-    const HWND fields[] = {frm_->Label1, frm_->Crystal_Edit, frm_->CalBtn, frm_->Serinit_ASM_LST,
-                           frm_->ExitBtn};
+    const auto fields = ControlsInDesignOrder(*frm_);
     for (std::size_t i = 0; i < wr::kControls.size(); ++i) {
         const auto& design = wr::kControls[i];
         SCOPED_TRACE(design.name);
@@ -479,8 +479,7 @@ TEST_F(WindowTest, LayoutAt96DpiIsTheGoldenOne) {
     ::GetClientRect(window, &client);
     std::string shown = wc::LayoutLine("frame", {frame.left, frame.top}) +
                         wc::LayoutLine("client", {client.right, client.bottom});
-    const HWND controls[] = {frm_->Label1, frm_->Crystal_Edit, frm_->CalBtn, frm_->Serinit_ASM_LST,
-                             frm_->ExitBtn};
+    const auto controls = ControlsInDesignOrder(*frm_);
     for (std::size_t i = 0; i < wr::kControls.size(); ++i) {
         const RECT r = ChildRect(window, controls[i]);
         shown += wc::LayoutLine(wr::kControls[i].name,
@@ -660,11 +659,10 @@ TEST(MainFrm, AWindowDestroyedFromOutsideIsNull) {
     TMainFrm& frm = app.CreateForm();
     ASSERT_TRUE(::DestroyWindow(frm.Handle()));
     EXPECT_EQ(frm.Handle(), nullptr);
-    for (const HWND control :
-         {frm.Label1, frm.Crystal_Edit, frm.CalBtn, frm.Serinit_ASM_LST, frm.ExitBtn}) {
+    for (const HWND control : ControlsInDesignOrder(frm)) {
         EXPECT_EQ(control, nullptr);
     }
-    MSG msg{nullptr, WM_SYSCHAR, L'x', 1 | (KF_ALTDOWN << 16), 0, {}};
+    MSG msg{nullptr, WM_SYSCHAR, L'x', kAltKeyData, 0, {}};
     EXPECT_FALSE(frm.PreTranslateMessage(msg));
 }
 
