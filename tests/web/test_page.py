@@ -32,6 +32,8 @@ CLI = os.environ["VANTOREL_CLI"]
 AXE_JS = Path(os.environ["AXE_JS"])
 SCREENSHOT_DIR = Path(os.environ.get("SCREENSHOT_DIR", tempfile.gettempdir()))
 GOLDEN = Path(__file__).resolve().parent.parent / "golden" / "serinit_11059200.asm"
+# The frame pictures of two rows at 11.0592 MHz, one SVG a line.
+FRAMES = GOLDEN.parent / "frames_11059200.txt"
 COMMON_SPEEDS = [300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600]
 
 # The contrast ratio of an element's border against the page's background.
@@ -568,6 +570,21 @@ class Explanations(unittest.TestCase):
         self.assertEqual(box[2], "0 0 659 112")
         self.assertEqual(len(driver.find_elements(By.CSS_SELECTOR, "#frame-svg circle.wrong")), 9)
         self.assertIn("fall in start, start, start", text_of("frame-text"))
+
+    def test_frames_are_drawn_as_the_pictures_looked_at(self):
+        # Every mark where it was when the pictures were checked by eye: at
+        # 19200 the sent bits two thirds as long as the read ones, and
+        # samples in the wrong bits; at 31250 one sent start bit, cut at the
+        # picture's right edge.
+        pictures = []
+        for speed in (19200, 31250):
+            open_page(f"#crystal=11059200&speeds=9600,{speed}")
+            driver.find_element(
+                By.XPATH, f"//table[@id='report']//button[text()='{speed}']").click()
+            self.frame_for(speed)
+            pictures.append(driver.execute_script(
+                "return document.getElementById('frame-svg').outerHTML"))
+        self.assertEqual(pictures, FRAMES.read_text(encoding="utf-8").splitlines())
 
     def test_the_libraries_give_a_frame_only_for_a_crystal_and_a_speed_a_row_can_have(self):
         # The page asks only for its report's rows; anything else gets no
