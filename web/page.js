@@ -209,6 +209,7 @@ var Vantorel = (function () {
       svg("text", { x: 2, y: readTop + 19 }, f.lanes[1]));
     for (let bit = 0; bit < 10; bit++) {
       const from = f.edges[bit], to = Math.min(f.edges[bit + 1], end);
+      // Stryker disable next-line EqualityOperator: a bit that starts at the picture's edge is drawn no wide and unnamed
       if (from < end) {
         const x = left + unit * from, w = unit * (to - from);
         picture.append(svg("rect", { x, y: sentTop, width: w, height: lane, class: "sent" }));
@@ -298,6 +299,7 @@ var Vantorel = (function () {
     const button = el("button", undefined, "remedy");
     button.type = "button";
     button.title = remedy.title;
+    // Stryker disable next-line StringLiteral: selectRow, which ends every render, sets it on every row's remedy
     button.setAttribute("aria-pressed", "false");
     // "serinit(605), SMOD set" breaks after its comma, if anywhere.
     const [call, ...rest] = remedy.call.split(", ");

@@ -345,6 +345,54 @@ class Listing(unittest.TestCase):
 
 
 class BaudReport(unittest.TestCase):
+    def test_each_cell_says_what_it_is(self):
+        # A phone lays the table out as blocks: the roles keep it a table to
+        # a screen reader, each cell's label names its column there, and the
+        # classes align the cells and colour the error and the status.
+        open_page("#crystal=11059200&speeds=9600")
+        heads, rows, chart = driver.execute_script(
+            "const rows = [...document.getElementById('report').tBodies[0].rows];"
+            "return [[...document.querySelector('#report thead tr').cells].map(c => c.textContent),"
+            " rows.map(tr => [tr.getAttribute('role'), tr.cells[5].textContent,"
+            "  [...tr.cells].map(c => [c.getAttribute('role'), c.dataset.label, c.className]),"
+            "  tr.querySelector('button.pick').getAttribute('type'),"
+            "  [...tr.querySelectorAll('button.remedy')].map(b => [b.getAttribute('type'),"
+            "   b.getAttribute('aria-pressed'),"
+            "   [...b.querySelectorAll('span.part')].map(s => s.textContent)])]),"
+            " [...document.querySelectorAll('#chart tbody td')].map(td =>"
+            "  td.querySelectorAll(':scope > span.mark[aria-hidden=true]').length)]")
+        self.assertEqual(heads, ["speed", "divisor", "TH1", "actual", "error", "status", "remedy"])
+        classes = ["", "", "left", "", "st-{}", "left st-{}", "left remedy"]
+        remedies = []
+        for role, status, cells, pick, remedy in rows:
+            with self.subTest(status=status):
+                self.assertEqual(role, "row")
+                self.assertEqual(cells, [["rowheader" if i == 0 else "cell", head,
+                                          classes[i].format(status)]
+                                         for i, head in enumerate(heads)])
+                self.assertEqual(pick, "button")
+                remedies += remedy
+        self.assertEqual(remedies, [["button", "false", [f"serinit({speed})", "SMOD set", "0.00%"]]
+                                    for speed in (9600, 28800)])
+        self.assertTrue(chart)
+        self.assertEqual(set(chart), {1})
+
+    def test_rows_are_kept_as_the_report_changes(self):
+        # Rows are reused (a focus inside stays on its element); the report
+        # shrinks from its end.
+        open_page("#crystal=11059200&speeds=9600")
+        count = "return document.getElementById('report').tBodies[0].rows.length"
+        before = driver.execute_script(count)
+        retype("other-speeds", "31250 45000")
+        WebDriverWait(driver, 5).until(lambda d: d.execute_script(count) == before + 2)
+        driver.execute_script("[...document.getElementById('report').tBodies[0].rows]"
+                              ".forEach((tr, i) => { tr.dataset.seen = i; })")
+        retype("other-speeds", "")
+        WebDriverWait(driver, 5).until(lambda d: d.execute_script(count) == before)
+        self.assertEqual(driver.execute_script(
+            "return [...document.getElementById('report').tBodies[0].rows]"
+            ".map(tr => tr.dataset.seen)"), [str(i) for i in range(before)])
+
     def test_cells_agree_with_the_command_line(self):
         open_page()
         for crystal in ["11059200", "12000000", "14745600", "1000000", "9830400", "25000000",
@@ -481,8 +529,13 @@ class Explanations(unittest.TestCase):
             By.CSS_SELECTOR, '#report button.pick[aria-pressed="true"]')), 1)
         self.assertTrue(text_of("frame-text").endswith("Every sample reads its own bit."))
         self.assertEqual(len(driver.find_elements(By.CSS_SELECTOR, "#frame-svg circle.wrong")), 0)
-        # The keyboard moves the selection: down to 14400, then 19200.
+        # The keyboard moves the selection: down to 14400 and 19200, up to
+        # 14400, down to 19200 again.
         current.send_keys(Keys.ARROW_DOWN)
+        driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
+        self.frame_for(19200)
+        driver.switch_to.active_element.send_keys(Keys.ARROW_UP)
+        self.frame_for(14400)
         driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
         self.frame_for(19200)
         # 28800 baud sent, 19200 read: each sample 1.5 sent bits on.
