@@ -608,6 +608,32 @@ class Explanations(unittest.TestCase):
         WebDriverWait(driver, 5).until(
             lambda d: text_of("frame-caption").startswith("One frame at 19200 baud: above"))
 
+    def test_a_chosen_remedy_goes_with_its_row(self):
+        # At 20 MHz both 3600 and 9600 are off with a remedy. With 3600's
+        # chosen and 3600 taken out of the report, the selection falls back
+        # to 9600's plain call, not to 9600's remedy.
+        open_page("#crystal=20000000&speeds=9600")
+        retype("other-speeds", "3600")
+        row = WebDriverWait(driver, 5).until(lambda d: d.find_element(
+            By.XPATH, "//table[@id='report']/tbody/tr[th//text()='3600']"))
+        row.find_element(By.CSS_SELECTOR, "button.remedy").click()
+        WebDriverWait(driver, 5).until(
+            lambda d: text_of("frame-caption").startswith("One frame at 3600 baud from"))
+        retype("other-speeds", "")
+        WebDriverWait(driver, 5).until(
+            lambda d: text_of("frame-caption").startswith("One frame at 9600 baud:"))
+        row = driver.find_element(By.XPATH, "//table[@id='report']/tbody/tr[th//text()='9600']")
+        self.assertEqual([row.find_element(By.CSS_SELECTOR, f"button.{kind}")
+                          .get_attribute("aria-pressed") for kind in ("pick", "remedy")],
+                         ["true", "false"])
+        # A click on a row's words selects it and leaves the focus alone:
+        # focusing its button would scroll the page under the pointer.
+        driver.find_element(
+            By.XPATH, "//table[@id='report']/tbody/tr[th//text()='4800']/td[5]").click()
+        self.frame_for(4800)
+        self.assertFalse(driver.execute_script(
+            "return document.querySelector('#report tbody').contains(document.activeElement)"))
+
     def test_an_unreachable_rows_frame_is_drawn_to_the_receivers_ten_bits(self):
         # 31250 baud with 11.0592 MHz is sent at 112.50 baud: one start bit
         # under all ten samples, in a picture as wide as any other.
@@ -638,6 +664,32 @@ class Explanations(unittest.TestCase):
             pictures.append(driver.execute_script(
                 "return document.getElementById('frame-svg').outerHTML"))
         self.assertEqual(pictures, FRAMES.read_text(encoding="utf-8").splitlines())
+
+    def test_a_sent_bit_is_named_only_where_its_name_fits(self):
+        # A name needs 22 of the picture's units. At 110 baud on 11.0592 MHz
+        # the timer's reload wraps and the sender runs 52 times too fast, so
+        # no sent bit has room; on 39.744 MHz at 150 baud the sent bits are
+        # 11/30 of the read ones, 22 units, which edges given to four places
+        # make 21.996 or 22.002.
+        for crystal, speed, widths in [(11059200, 110, lambda w: max(w) < 1.2),
+                                       (39744000, 150, lambda w: min(w) < 22 < max(w))]:
+            with self.subTest(crystal=crystal, speed=speed):
+                open_page(f"#crystal={crystal}&speeds={speed}")
+                driver.find_element(
+                    By.XPATH, f"//table[@id='report']//button[text()='{speed}']").click()
+                self.frame_for(speed)
+                sent = driver.execute_script("""
+                    const svg = document.getElementById('frame-svg');
+                    const words = [...svg.querySelectorAll('text')].map(
+                        (t) => t.getAttribute('x') + ',' + t.getAttribute('y'));
+                    return [...svg.querySelectorAll('rect.sent')].map((r) => [
+                        Number(r.getAttribute('width')),
+                        words.includes((Number(r.getAttribute('x')) + 3) + ','
+                                       + (Number(r.getAttribute('y')) + 13))]);""")
+                self.assertEqual(len(sent), 10)
+                self.assertTrue(widths([width for width, _ in sent]), sent)
+                for width, named in sent:
+                    self.assertEqual(named, width >= 22, width)
 
     def test_the_libraries_give_a_frame_only_for_a_crystal_and_a_speed_a_row_can_have(self):
         # The page asks only for its report's rows; anything else gets no
