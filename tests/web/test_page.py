@@ -451,8 +451,13 @@ class BaudReport(unittest.TestCase):
             "return [...document.querySelectorAll('#chart tbody tr')].map(r => r.dataset.crystal)")
         self.assertEqual(len(crystals), 37)
         self.assertEqual(crystals[crystals.index("11059201") - 1], "11059200")
-        marked = driver.find_elements(By.CSS_SELECTOR, "#chart tr.yours")
-        self.assertEqual([m.get_attribute("data-crystal") for m in marked], ["11059201"])
+        # The mark moves whole: the row left behind keeps no part of it.
+        self.assertEqual(driver.execute_script(
+            "return [...document.querySelectorAll('#chart tbody tr')]"
+            ".filter(r => r.className || r.hasAttribute('aria-current') || r.querySelector('.you'))"
+            ".map(r => [r.dataset.crystal, r.className, r.getAttribute('aria-current'),"
+            " [...r.querySelectorAll('.you')].map(s => s.textContent)])"),
+            [["11059201", "extra yours", "true", [" (yours)"]]])
         # One the routine cannot serve, or a bad text, marks nothing.
         for text in ["33000000", "12ab"]:
             type_crystal(text)
@@ -769,6 +774,28 @@ class CrystalFinder(unittest.TestCase):
         self.assertEqual(by_id("other-speeds").get_attribute("value"), "31250, 9600\u00a019200")
         self.assertIn("is no speed", text_of("other-speeds-status"))
 
+    def test_rows_say_what_they_are_and_the_table_is_no_group_without_them(self):
+        # As in the report: a phone shows the rows as cards, so the roles
+        # keep them a table and each cell's label names its column. The
+        # sentence on the buttons, like the group of rows, only while there
+        # are rows.
+        open_page("#speeds=9600")
+        table = ("const body = document.getElementById('finder').tBodies[0];"
+                 "return [body.getAttribute('role'),"
+                 " [...document.querySelector('#finder thead tr').cells].map(c => c.textContent),"
+                 " [...body.rows].map(tr => [tr.getAttribute('role'),"
+                 "  [...tr.cells].map(c => [c.getAttribute('role'), c.dataset.label])])]")
+        group, heads, rows = driver.execute_script(table)
+        self.assertEqual(group, "rowgroup")
+        self.assertTrue(rows)
+        for role, cells in rows:
+            self.assertEqual(role, "row")
+            self.assertEqual(cells, [["rowheader" if i == 0 else "cell", head]
+                                     for i, head in enumerate(heads)])
+        self.choose([9600], "96OO")
+        group, _, rows = driver.execute_script(table)
+        self.assertEqual([group, rows, text_of("finder-help")], [None, [], ""])
+
     def test_one_click_takes_a_crystal_into_the_field(self):
         open_page("#crystal=12000000&speeds=9600,19200,38400")
         button = driver.find_element(By.CSS_SELECTOR, "#finder tbody button")
@@ -825,6 +852,46 @@ class CopyAndDownload(unittest.TestCase):
         # The message speaks of the listing copied: another crystal takes it away.
         type_crystal("768")
         self.assertEqual(text_of("action-status"), "")
+
+
+    def test_without_the_clipboard_interface_copy_goes_through_a_selection(self):
+        # An older browser, or a permission denied: the listing is selected
+        # in a text area and copied by the copy command. The area is read
+        # only (no phone keyboard opens) and fixed (the page does not scroll
+        # to it); it goes, and the focus comes back to Copy.
+        open_page("#crystal=11059200")
+        driver.execute_script(
+            "navigator.clipboard.writeText = () => Promise.reject(new Error('denied'));"
+            "document.addEventListener('copy', (e) => {"
+            "  const area = e.target, look = getComputedStyle(area);"
+            "  window.copied = [area.tagName, area.readOnly, look.position, look.opacity,"
+            "    area.value.slice(area.selectionStart, area.selectionEnd)];"
+            "});")
+        by_id("copy").click()
+        WebDriverWait(driver, 5).until(lambda d: text_of("action-status") != "")
+        self.assertEqual(text_of("action-status"), "Copied the 19 lines (LF line ends).")
+        self.assertEqual(driver.execute_script("return window.copied"),
+                         ["TEXTAREA", True, "fixed", "0", cli_listing("11059200")])
+        self.assertEqual(driver.find_elements(By.TAG_NAME, "textarea"), [])
+        self.assertEqual(driver.switch_to.active_element, by_id("copy"))
+
+    def test_a_download_is_saved_as_a_file_and_its_address_given_back(self):
+        # A type no browser shows, so that every one saves it; the object's
+        # address is released once the download has taken it.
+        open_page("#crystal=11059200")
+        driver.execute_script(
+            "window.made = []; window.revoked = [];"
+            "const make = URL.createObjectURL, revoke = URL.revokeObjectURL;"
+            "URL.createObjectURL = (blob) => {"
+            "  const url = make(blob); made.push([url, blob.type]); return url; };"
+            "URL.revokeObjectURL = (url) => { revoked.push(url); revoke(url); };")
+        started = time.time()
+        by_id("download").click()
+        self.assertEqual(self.downloaded(started), cli_listing("11059200").encode())
+        made = driver.execute_script("return made")
+        self.assertEqual([kind for _, kind in made], ["application/octet-stream"])
+        WebDriverWait(driver, 15).until(
+            lambda d: d.execute_script("return revoked") == [made[0][0]])
 
 
 class Address(unittest.TestCase):
