@@ -213,6 +213,7 @@ var Vantorel = (function () {
       if (from < end) {
         const x = left + unit * from, w = unit * (to - from);
         picture.append(svg("rect", { x, y: sentTop, width: w, height: lane, class: "sent" }));
+        // Stryker disable next-line EqualityOperator: edges come to four places, so a bit is 21.996 or 22.002 wide, never 22
         if (w >= 22) {
           picture.append(svg("text", { x: x + 3, y: sentTop + 13 }, f.names[bit]));
         }
@@ -243,7 +244,7 @@ var Vantorel = (function () {
       const tr = body.insertRow();
       tr.setAttribute("role", "row");
       tr.append(el("th"), el("td"), el("td", undefined, "left"), el("td"), el("td"),
-        el("td", undefined, "left"), el("td", undefined, "left remedy"));
+        el("td"), el("td", undefined, "left remedy"));
       tr.cells[0].scope = "row";
       [...tr.cells].forEach((cell, i) => {
         cell.dataset.label = heads[i];
@@ -345,13 +346,14 @@ var Vantorel = (function () {
     for (const tr of body.querySelectorAll("tr.yours")) {
       tr.classList.remove("yours");
       tr.removeAttribute("aria-current");
-      tr.cells[0].querySelector(".you")?.remove();
+      tr.cells[0].querySelector(".you").remove();
     }
     if (!m) return;
-    let tr = body.querySelector('tr[data-crystal="' + m.crystal + '"]');
+    let tr = [...body.rows].find((r) => Number(r.dataset.crystal) === m.crystal);
     if (!tr && m.chartRow) {
       tr = chartRow(m.chartRow);
       tr.classList.add("extra");
+      // Stryker disable next-line EqualityOperator: no row holds the crystal itself, or it would have been found above
       const after = [...body.rows].find((r) => Number(r.dataset.crystal) > m.crystal);
       body.insertBefore(tr, after || null);
     }
@@ -417,9 +419,10 @@ var Vantorel = (function () {
   }
 
   async function copy() {
+    // Stryker disable next-line ConditionalExpression: Copy is in the listing's section, hidden while there is no listing
     if (!current) return;
     const text = listingBytes();
-    let done = false;
+    let done;
     try {
       await navigator.clipboard.writeText(text);
       done = true;
@@ -428,7 +431,7 @@ var Vantorel = (function () {
       // permission) the selection's copy command still works.
       const area = el("textarea");
       area.value = text;
-      area.setAttribute("readonly", "");
+      area.readOnly = true;
       area.style.position = "fixed";
       area.style.opacity = "0";
       document.body.append(area);
@@ -443,6 +446,7 @@ var Vantorel = (function () {
   }
 
   function download() {
+    // Stryker disable next-line ConditionalExpression: as for Copy
     if (!current) return;
     const blob = new Blob([listingBytes()], { type: "application/octet-stream" });
     const url = URL.createObjectURL(blob);
