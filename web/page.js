@@ -472,7 +472,7 @@ var Vantorel = (function () {
   // The crystal's status and warnings for assistive technology, once typing
   // has paused rather than on every key.
   let announceTimer = 0;
-  let announced = "";
+  let announced; // nothing yet: the first text is always new
   function announceLater() {
     clearTimeout(announceTimer);
     announceTimer = setTimeout(() => {
@@ -522,6 +522,7 @@ var Vantorel = (function () {
     // finder and the chart follow once it has been painted.
     const state = readAddress();
     field.value = fieldText(state.crystal);
+    // Stryker disable next-line BooleanLiteral: finishStart renders the whole page at once; only the first paint's cost differs, which the page's benchmark measures
     render(safeModel(field.value), true);
     // After the frame that paints it.
     requestAnimationFrame(() => setTimeout(() => finishStart(state), 0));
@@ -607,7 +608,8 @@ var Vantorel = (function () {
     const other = [];
     for (const box of document.querySelectorAll("#speed-toggles input")) box.checked = false;
     for (const word of words) {
-      const box = document.querySelector('#speed-toggles input[value="' + CSS.escape(word) + '"]');
+      const box = [...document.querySelectorAll("#speed-toggles input")]
+        .find((b) => b.value === word);
       if (box) box.checked = true; else other.push(word);
     }
     // What the field cannot hold is left out whole, never cut in a number.

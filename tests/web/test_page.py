@@ -275,6 +275,11 @@ class Listing(unittest.TestCase):
         self.assertEqual(driver.execute_script("return announcements"),
                          ["Crystal 11059200 Hz: constant 28800 (crystal / 384) in lines 10 and 11."])
         self.assertIsNone(by_id("crystal-status").get_attribute("aria-live"))
+        # Enter recalculates the same status: nothing new to announce, and
+        # setting the same text again would have it read out again.
+        by_id("crystal").send_keys(Keys.ENTER)
+        settled()
+        self.assertEqual(len(driver.execute_script("return announcements")), 1)
 
     def test_an_empty_field_invites_instead_of_failing(self):
         open_page("#crystal=768")
@@ -339,9 +344,13 @@ class Listing(unittest.TestCase):
         # Announced once, with the status, when typing pauses: the list
         # itself is no live region, which would announce it twice.
         self.assertIsNone(by_id("warnings").get_attribute("aria-live"))
-        type_crystal("-5")
-        WebDriverWait(driver, 5).until(lambda d: text_of("crystal-announce").endswith(
-            "Warning: the crystal -5 Hz is not a positive frequency"))
+        type_crystal("-800")
+        settled()
+        self.assertEqual(text_of("crystal-announce"),
+                         "Crystal -800 Hz: constant -2 (crystal / 384) in lines 10 and 11. "
+                         "Warning: the crystal -800 Hz is not a positive frequency "
+                         "Warning: the constant -2 (crystal / 384) does not fit the routine's "
+                         "16 bits: its two bytes carry 65534")
 
 
 class BaudReport(unittest.TestCase):
@@ -497,6 +506,32 @@ class Explanations(unittest.TestCase):
             self.assertEqual(driver.switch_to.active_element, by_id("legend-heading"))
             self.assertIn("crystal=11059200", driver.current_url)
             self.assertEqual(by_id("crystal").get_attribute("value"), "11059200")
+
+    def test_the_help_gives_the_set_up_and_the_marks_as_the_tables_show_them(self):
+        open_page("#crystal=11059200")
+        # The timer's set-up as the command line's report gives it, in a
+        # sentence that reads on without a seam.
+        set_up = cli("--baud", "11059200").stdout.decode().splitlines()[1]
+        report_help = driver.execute_script(
+            "return document.querySelector('#report-section .help').textContent")
+        self.assertIn(f"really sets up: {set_up}, TH1 from", " ".join(report_help.split()))
+        # The chart's marks, each as its cells show it and bold as there.
+        chart_help = driver.execute_script(
+            "return document.querySelector('#chart-section .help').textContent")
+        self.assertIn("and its status (\u2713 ok, \u2717 off, \u2205 unreachable).",
+                      " ".join(chart_help.split()))
+        self.assertEqual(driver.execute_script(
+            "return [...document.querySelectorAll('#chart-section .help .mark')]"
+            ".map(m => [m.textContent, getComputedStyle(m).fontWeight])"),
+            [["\u2713", "700"], ["\u2717", "700"], ["\u2205", "700"]])
+        # The legend's words wear the colours of the chart's cells.
+        colours = driver.execute_script(
+            "const c = (e) => [getComputedStyle(e).color, getComputedStyle(e).backgroundColor];"
+            "return ['ok', 'off', 'unreachable'].map(s => [c(document.querySelector("
+            "'#chart td.st-' + s)), c([...document.querySelectorAll('#legend dt')]"
+            ".find(t => t.textContent === s))])")
+        for cell, term in colours:
+            self.assertEqual(term, cell)
 
     def test_other_speeds_join_the_report_as_the_command_line_gives_them(self):
         open_page("#crystal=11059200&speeds=9600,31250,100")
@@ -849,10 +884,12 @@ class CopyAndDownload(unittest.TestCase):
                     "navigator.clipboard.readText().then(arguments[0],"
                     " e => arguments[0]('failed: ' + e))")
                 self.assertEqual(clipboard, cli_listing("11059200", crlf))
+        # Moving about the field changes nothing, so the message stays.
+        by_id("crystal").send_keys(Keys.HOME, Keys.END, Keys.ARROW_LEFT)
+        self.assertEqual(text_of("action-status"), "Copied the 19 lines (CR LF line ends).")
         # The message speaks of the listing copied: another crystal takes it away.
         type_crystal("768")
         self.assertEqual(text_of("action-status"), "")
-
 
     def test_without_the_clipboard_interface_copy_goes_through_a_selection(self):
         # An older browser, or a permission denied: the listing is selected
@@ -1019,6 +1056,9 @@ class LinksThePageCannotTakeWhole(unittest.TestCase):
                          f"left out whole: {', '.join(dropped[:10])} and {len(dropped) - 10} more.")
         # The finder searches for what the field holds, and names no cut number.
         self.assertNotIn("is no speed", text_of("other-speeds-status"))
+        # Editing the field takes the note away: it spoke of the link.
+        by_id("other-speeds").send_keys(Keys.BACK_SPACE)
+        self.assertEqual(text_of("speeds-note"), "")
 
     def test_what_fits_the_field_at_its_edges(self):
         # The libraries' fitting, at the field's edge: a separator takes two
@@ -1051,7 +1091,19 @@ class LinksThePageCannotTakeWhole(unittest.TestCase):
         type_crystal("768")
         self.assertEqual(text_of("crystal-note"), "")
 
-    def test_the_bare_page_keeps_its_bare_address(self):
+    def test_the_crystal_note_comes_only_when_the_field_changed_the_links_crystal(self):
+        # The link, what the field then holds, and whether the page says it
+        # changed the link's crystal.
+        for link, value, changed in [
+                ("#crystal=11059200", "11059200", False), ("", "", False),
+                ("#speeds=9600", "", False), ("#crystal=", "", False),
+                ("#crystal=" + "9" * 1000, "9" * 1000, False),
+                ("#crystal=" + "9" * 1001, "9" * 1000, True)]:
+            with self.subTest(link=link[:20], length=len(link)):
+                open_page(link)
+                self.assertEqual(by_id("crystal").get_attribute("value"), value)
+                self.assertEqual(text_of("crystal-note") != "", changed)
+
         open_page()
         settled()
         self.assertNotIn("#", driver.current_url)
@@ -1119,9 +1171,13 @@ class WithoutWebAssembly(unittest.TestCase):
                                         {"source": "delete window.WebAssembly"})
         try:
             driver.get("about:blank")
+            script_errors()
             driver.get(PAGE.as_uri() + "#crystal=11059200")
             self.assertIn("needs JavaScript and WebAssembly", text_of("crystal-status"))
             self.assertFalse(by_id("crystal").is_enabled())
+            self.assertFalse(by_id("other-speeds").is_enabled())
+            # Saying so is the whole of it: nothing fails on the way.
+            self.assertEqual(script_errors(), [])
             self.assertFalse(by_id("listing").is_displayed())
         finally:
             driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
@@ -1247,13 +1303,6 @@ class LooksAndAccess(unittest.TestCase):
         self.assertLess(order.index("crystal"), order.index("copy"))
         self.assertLess(order.index("copy"), order.index("9600"))
         self.assertLess(order.index("other-speeds"), order.index("14745600"))
-        # Only a box that scrolls is a tab stop.
-        stops = driver.execute_script(
-            "return [...document.querySelectorAll('pre, .scroll')].map(b => [b.id ||"
-            " b.querySelector('table, svg').id, b.tabIndex === 0,"
-            " b.scrollWidth > b.clientWidth || b.scrollHeight > b.clientHeight])")
-        for name, stop, scrolls in stops:
-            self.assertEqual(stop, scrolls, name)
         # Focus is visible: an outline where the keyboard put it.
         by_id("crystal").send_keys(Keys.TAB)
         self.assertEqual(driver.switch_to.active_element, by_id("copy"))
@@ -1264,12 +1313,85 @@ class LooksAndAccess(unittest.TestCase):
         box.send_keys(Keys.SPACE)
         self.assertTrue(box.is_selected())
 
-    def test_ctrl_a_in_the_listing_selects_the_listing(self):
+    def test_a_box_is_a_tab_stop_exactly_while_it_scrolls(self):
+        # A box scrolls when its content is wider or taller by more than
+        # the pixel that rounding can add.
+        stops = ("return [...document.querySelectorAll('pre, .scroll')].map(b => [b.id ||"
+                 " b.querySelector('table, svg').id, b.getAttribute('tabindex'),"
+                 " b.scrollWidth > b.clientWidth + 1 || b.scrollHeight > b.clientHeight + 1])")
+        emulate("light", 320, 640)
+        open_page("#crystal=11059200&speeds=9600,19200")
+        narrow = driver.execute_script(stops)
+        # Widened, the listing and the frame no longer scroll and stop being
+        # tab stops.
+        emulate("light", 1280, 800)
+        WebDriverWait(driver, 5).until(
+            lambda d: d.execute_script("return document.getElementById('listing').scrollWidth"
+                                       " <= document.getElementById('listing').clientWidth"))
+        settled()
+        wide = driver.execute_script(stops)
+        for name, stop, scrolls in narrow + wide:
+            self.assertEqual(stop, "0" if scrolls else None, name)
+        self.assertEqual([b[0] for b in narrow if b[1] and not b[2]], [])
+        self.assertEqual({b[0] for b in narrow if b[2]} - {b[0] for b in wide if b[2]},
+                         {"listing", "frame-svg"})
+        # At the edge: a box 100 pixels square whose content is one pixel
+        # larger does not scroll, two pixels larger does.
+        for width, height, stop in [(100, 100, None), (101, 101, None),
+                                    (102, 100, "0"), (100, 102, "0")]:
+            with self.subTest(width=width, height=height):
+                stop_now = driver.execute_script(
+                    "document.getElementById('probe')?.remove();"
+                    "const box = document.createElement('div');"
+                    "box.id = 'probe'; box.className = 'scroll';"
+                    "box.style.cssText = 'width:100px;height:100px;overflow:auto;"
+                    "padding:0;border:0';"
+                    "const inside = document.createElement('div');"
+                    "inside.style.cssText = `width:${arguments[0]}px;height:${arguments[1]}px`;"
+                    "box.append(inside); document.body.append(box);"
+                    "dispatchEvent(new Event('resize'));"
+                    "return box.getAttribute('tabindex')", width, height)
+                self.assertEqual(stop_now, stop)
+
+    def test_ctrl_a_selects_the_listing_where_the_focus_or_the_caret_is_in_it(self):
+        listing = cli_listing("11059200").rstrip("\n")
         open_page("#crystal=11059200")
-        ActionChains(driver).click(by_id("listing")).key_down(Keys.CONTROL).send_keys("a") \
-            .key_up(Keys.CONTROL).perform()
+        C, A, M, S = Keys.CONTROL, Keys.ALT, Keys.META, Keys.SHIFT
+        # Where the caret goes, the keys held and the key, and whether the
+        # listing alone is then selected; elsewhere the browser does as it
+        # does on any page.
+        for start, held, key, selects in [
+                ("listing", [C], "a", True), ("listing", [M], "a", True),
+                ("listing", [C, S], "a", True),
+                ("listing", [], "a", False), ("listing", [C, A], "a", False),
+                ("listing", [C], "e", False),
+                ("heading", [C], "a", False), ("listing then copy", [C], "a", False)]:
+            with self.subTest(start=start, held=held, key=key):
+                driver.execute_script("getSelection().removeAllRanges()")
+                actions = ActionChains(driver).click(
+                    by_id("report-heading" if start == "heading" else "listing"))
+                actions.perform()
+                if start.endswith("copy"):
+                    # The button takes the focus; the caret stays in the listing.
+                    driver.execute_script("document.getElementById('copy').focus()")
+                actions = ActionChains(driver)
+                for k in held:
+                    actions.key_down(k)
+                actions.send_keys(key)
+                for k in reversed(held):
+                    actions.key_up(k)
+                actions.perform()
+                selected = driver.execute_script("return getSelection().toString()").rstrip("\n")
+                self.assertEqual(selected == listing, selects)
+        # A listing that scrolls is a tab stop, and Ctrl+A there selects it
+        # too.
+        emulate("light", 320, 640)
+        open_page("#crystal=11059200")
+        driver.execute_script("getSelection().removeAllRanges();"
+                              "document.getElementById('listing').focus()")
+        ActionChains(driver).key_down(C).send_keys("a").key_up(C).perform()
         self.assertEqual(driver.execute_script("return getSelection().toString()").rstrip("\n"),
-                         cli_listing("11059200").rstrip("\n"))
+                         listing)
 
     def test_the_fields_outline_is_a_control_outline(self):
         # At least 3:1 against the page in both schemes (WCAG's non-text
