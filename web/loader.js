@@ -20,8 +20,8 @@ function loadVantorel(base64) {
     imports[wanted.module][wanted.name] = () => {
       throw new Error("vantorel: the module called " + wanted.name);
     };
-    // Stryker restore all
   }
+  // Stryker restore all
   const wasm = new WebAssembly.Instance(module, imports).exports;
   wasm._initialize();
 
