@@ -1226,6 +1226,16 @@ class LooksAndAccess(unittest.TestCase):
                     "return document.documentElement.scrollWidth - "
                     "document.documentElement.clientWidth")
                 self.assertLessEqual(overflow, 0)
+        # On a desktop the report, remedies and all, fits its column: its
+        # own box does not scroll either (the page grows no wider past
+        # 1280 px).
+        for width in (1280, 1920):
+            with self.subTest(width=width):
+                emulate("light", width, 800)
+                open_page("#crystal=11059200")
+                self.assertEqual(driver.execute_script(
+                    "const box = document.getElementById('report').parentElement;"
+                    "return box.scrollWidth - box.clientWidth"), 0)
 
     def test_a_phone_sees_every_speeds_error_and_status(self):
         for width, height in ((320, 640), (375, 740)):
