@@ -522,7 +522,7 @@ var Vantorel = (function () {
     // finder and the chart follow once it has been painted.
     const state = readAddress();
     field.value = fieldText(state.crystal);
-    // Stryker disable next-line BooleanLiteral: finishStart renders the whole page at once; only the first paint's cost differs, which the page's benchmark measures
+    // Stryker disable next-line BooleanLiteral: the report would come a frame sooner, in a dearer first paint, and finishStart renders it again at once; the page's benchmark measures that paint
     render(safeModel(field.value), true);
     // After the frame that paints it.
     requestAnimationFrame(() => setTimeout(() => finishStart(state), 0));
@@ -606,10 +606,10 @@ var Vantorel = (function () {
     const words = state.speeds === null ? lib.finderSpeeds.map(String)
       : lib.speedWords(state.speeds);
     const other = [];
-    for (const box of document.querySelectorAll("#speed-toggles input")) box.checked = false;
+    const toggles = [...document.querySelectorAll("#speed-toggles input")];
+    for (const box of toggles) box.checked = false;
     for (const word of words) {
-      const box = [...document.querySelectorAll("#speed-toggles input")]
-        .find((b) => b.value === word);
+      const box = toggles.find((b) => b.value === word);
       if (box) box.checked = true; else other.push(word);
     }
     // What the field cannot hold is left out whole, never cut in a number.

@@ -130,6 +130,15 @@ def settled():
     WebDriverWait(driver, 10).until(lambda d: d.execute_script("return pendingTimers() === 0"))
 
 
+def frames_done():
+    """Waits until two animation frames have passed: what the page does in
+    the next frame (which boxes scroll, the picture; a resize's event) is
+    done."""
+    driver.execute_async_script(
+        "const done = arguments[0];"
+        "requestAnimationFrame(() => requestAnimationFrame(() => done()))")
+
+
 def script_errors():
     """The errors the page's scripts logged since the last call."""
     return [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
@@ -263,6 +272,7 @@ class Listing(unittest.TestCase):
 
     def test_the_status_is_announced_once_when_typing_pauses(self):
         open_page()
+        settled()  # the empty field's prompt, announced before the count starts
         # Every change of the live region, counted in the page.
         driver.execute_script(
             "window.announcements = [];"
@@ -1104,6 +1114,7 @@ class LinksThePageCannotTakeWhole(unittest.TestCase):
                 self.assertEqual(by_id("crystal").get_attribute("value"), value)
                 self.assertEqual(text_of("crystal-note") != "", changed)
 
+    def test_the_bare_page_keeps_its_bare_address(self):
         open_page()
         settled()
         self.assertNotIn("#", driver.current_url)
@@ -1227,15 +1238,13 @@ class LooksAndAccess(unittest.TestCase):
                     "document.documentElement.clientWidth")
                 self.assertLessEqual(overflow, 0)
         # On a desktop the report, remedies and all, fits its column: its
-        # own box does not scroll either (the page grows no wider past
-        # 1280 px).
-        for width in (1280, 1920):
-            with self.subTest(width=width):
-                emulate("light", width, 800)
-                open_page("#crystal=11059200")
-                self.assertEqual(driver.execute_script(
-                    "const box = document.getElementById('report').parentElement;"
-                    "return box.scrollWidth - box.clientWidth"), 0)
+        # own box does not scroll either. The page grows no wider past about
+        # 1200 px; below that, down to the single column, the box scrolls.
+        emulate("light", 1280, 800)
+        open_page("#crystal=11059200")
+        self.assertEqual(driver.execute_script(
+            "const box = document.getElementById('report').parentElement;"
+            "return box.scrollWidth - box.clientWidth"), 0)
 
     def test_a_phone_sees_every_speeds_error_and_status(self):
         for width, height in ((320, 640), (375, 740)):
@@ -1331,18 +1340,15 @@ class LooksAndAccess(unittest.TestCase):
                  " b.scrollWidth > b.clientWidth + 1 || b.scrollHeight > b.clientHeight + 1])")
         emulate("light", 320, 640)
         open_page("#crystal=11059200&speeds=9600,19200")
+        frames_done()
         narrow = driver.execute_script(stops)
         # Widened, the listing and the frame no longer scroll and stop being
         # tab stops.
         emulate("light", 1280, 800)
-        WebDriverWait(driver, 5).until(
-            lambda d: d.execute_script("return document.getElementById('listing').scrollWidth"
-                                       " <= document.getElementById('listing').clientWidth"))
-        settled()
+        frames_done()
         wide = driver.execute_script(stops)
         for name, stop, scrolls in narrow + wide:
             self.assertEqual(stop, "0" if scrolls else None, name)
-        self.assertEqual([b[0] for b in narrow if b[1] and not b[2]], [])
         self.assertEqual({b[0] for b in narrow if b[2]} - {b[0] for b in wide if b[2]},
                          {"listing", "frame-svg"})
         # At the edge: a box 100 pixels square whose content is one pixel
