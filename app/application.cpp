@@ -24,8 +24,8 @@ TApplication::~TApplication() {
 }
 
 void TApplication::SetTitle(const QString& title) {
+    // Qt's display name is the application's name until one is set.
     setApplicationName(title);
-    setApplicationDisplayName(title);
 }
 
 QString TApplication::Title() const {

@@ -92,9 +92,9 @@ SpeedFigures CallFigures(std::int32_t crystal, std::int32_t dividend, std::int32
     f.divisor = dividend / argument;
     f.th1 = static_cast<int>(((-f.divisor) % 256 + 256) % 256);
     f.counts = f.th1 == 0 ? 256 : 256 - f.th1;
-    // A negative or zero crystal gives a "rate" that no timer runs at.
+    // A negative or zero crystal gives a "rate" that no timer runs at: the
+    // figures stay unreliable, as they start.
     if (crystal <= 0) {
-        f.status = SpeedStatus::kUnreliable;
         return f;
     }
     f.actual = Fraction{crystal, SerialClock(f.counts, smod)};

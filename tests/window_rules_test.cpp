@@ -41,18 +41,12 @@ TEST(KeyFilter, KeepsDigitsAndBackspaceOnlyAndCalculatesOnCarriageReturn) {
         SCOPED_TRACE(static_cast<unsigned long long>(c.key));
         EXPECT_EQ(wr::RunsCalculate(c.key), c.calculates);
         EXPECT_EQ(wr::FilteredKey(c.key), c.kept);
-        // The whole key press, with a Calculate that succeeds and one that
-        // fails: only carriage return calls it, and either way the field
-        // gets what the filter kept.
-        for (const bool succeeds : {true, false}) {
-            int calls = 0;
-            const char32_t kept = wr::KeyPress(c.key, [&] {
-                ++calls;
-                return succeeds;
-            });
-            EXPECT_EQ(calls, c.calculates ? 1 : 0);
-            EXPECT_EQ(kept, c.kept);
-        }
+        // The whole key press: only carriage return calls Calculate, and the
+        // field gets what the filter kept.
+        int calls = 0;
+        const char32_t kept = wr::KeyPress(c.key, [&] { ++calls; });
+        EXPECT_EQ(calls, c.calculates ? 1 : 0);
+        EXPECT_EQ(kept, c.kept);
     }
 }
 

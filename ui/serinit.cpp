@@ -277,11 +277,11 @@ void TMainFrm::CalBtnClick(QObject* /*Sender*/) {
     Calculate();
 }
 
-bool TMainFrm::Calculate() {
+void TMainFrm::Calculate() {
     auto result = window_rules::Calculate(Crystal_Edit->text().toStdString());
     if (const auto* error = std::get_if<window_rules::ErrorBoxText>(&result)) {
         errors_.ShowErrorBox(error->text);
-        return false; // the error box, not a listing
+        return;
     }
     const SerinitListing& listing = std::get<SerinitListing>(result);
     QStringList lines;
@@ -300,11 +300,10 @@ bool TMainFrm::Calculate() {
     Serinit_ASM_LST->clear();
     Serinit_ASM_LST->addItems(lines);
     shown_lines_ = std::move(lines);
-    return true;
 }
 
 void TMainFrm::Crystal_EditKeyPress(QObject* /*Sender*/, char16_t& Key) {
-    Key = static_cast<char16_t>(window_rules::KeyPress(Key, [this] { return Calculate(); }));
+    Key = static_cast<char16_t>(window_rules::KeyPress(Key, [this] { Calculate(); }));
 }
 
 void TMainFrm::ExitBtnClick(QObject* /*Sender*/) {

@@ -64,8 +64,8 @@ private:
     void CreateControls();
     // Sets the window's and the list's fonts; returns the window's.
     QFont ApplyFonts(qreal logical_dpi_y);
-    // Calculate's work; false when it showed the error box instead.
-    bool Calculate();
+    // Calculate's work: the listing in the list, or the error box.
+    void Calculate();
     bool FilterKeyPress(QKeyEvent* event);
     void FilterInputMethod(QInputMethodEvent* event);
     // Runs the key filter over `typed`, one character after another as the

@@ -298,13 +298,11 @@ constexpr char32_t FilteredKey(char32_t key) noexcept {
 }
 
 // The crystal field's key press as both windows run it, for one typed
-// character: carriage return runs `calculate` (which returns false when it
-// showed the error box instead of a listing) before the character is
-// judged, and a failed calculation drops the character; otherwise the
-// character the field receives is FilteredKey's.
+// character: carriage return runs `calculate` first; the field then
+// receives FilteredKey's character (0, nothing, for carriage return).
 template <typename CalculateFn> char32_t KeyPress(char32_t key, CalculateFn&& calculate) {
-    if (RunsCalculate(key) && !std::forward<CalculateFn>(calculate)()) {
-        return 0;
+    if (RunsCalculate(key)) {
+        std::forward<CalculateFn>(calculate)();
     }
     return FilteredKey(key);
 }

@@ -32,7 +32,7 @@ COLORREF ToColorRef(const window_rules::Color& c) {
 
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
     WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc; // asked for, though Windows's GetClassInfoExW ignores it
+    wc.cbSize = sizeof wc;
     if (::GetClassInfoExW(instance, kWindowClass, &wc) != FALSE) {
         return;
     }
@@ -115,9 +115,12 @@ TMainFrm::~TMainFrm() {
 }
 
 void TMainFrm::CreateControls(HINSTANCE instance) {
-    // Creation order is the design table's; the dialog manager's tab order
-    // follows the controls' z-order, so each goes behind the one before it
-    // in the table's tab order.
+    // The dialog manager's tab order is the controls' z-order, which is
+    // the order they are made in: the table's, which lists its tab stops in
+    // their tab order.
+    static_assert(
+        std::ranges::is_sorted(window_rules::TabOrder(), {},
+                               [](window_rules::ControlId id) { return window_rules::Index(id); }));
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         const auto& design = kControls[i];
         const ControlClass cls = ClassOf(design.kind);
@@ -135,11 +138,6 @@ void TMainFrm::CreateControls(HINSTANCE instance) {
             ::SendMessageW(control, EM_LIMITTEXT, static_cast<WPARAM>(design.max_length), 0);
         }
         controls_[i] = control;
-    }
-    const auto order = window_rules::TabOrder();
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        ::SetWindowPos(Control(order[k]), Control(order[k - 1]), 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     using window_rules::ControlId;
     Label1 = Control(ControlId::Label1);
@@ -198,7 +196,7 @@ void TMainFrm::ApplyTextHeightRule(UINT dpi) {
 
 bool TMainFrm::PreTranslateMessage(MSG& msg) {
     if (window_ == nullptr) {
-        return false; // the window is gone: nothing is its to handle
+        return false;
     }
     if (msg.message == WM_SYSCHAR && (msg.hwnd == window_ || ::IsChild(window_, msg.hwnd))) {
         // The dialog manager would press the button with a simulated click,
@@ -222,14 +220,14 @@ void TMainFrm::CalBtnClick(HWND /*Sender*/) {
     Calculate();
 }
 
-bool TMainFrm::Calculate() {
+void TMainFrm::Calculate() {
     const int length = ::GetWindowTextLengthW(Crystal_Edit);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(::GetWindowTextW(Crystal_Edit, text.data(), length + 1)));
     const auto result = window_rules::Calculate(Narrow(text));
     if (const auto* error = std::get_if<window_rules::ErrorBoxText>(&result)) {
         errors_.ShowErrorBox(error->text);
-        return false; // the error box, not a listing
+        return;
     }
     const SerinitListing& listing = std::get<SerinitListing>(result);
     std::vector<std::wstring> lines;
@@ -251,13 +249,12 @@ bool TMainFrm::Calculate() {
         // Part of a listing is worse than none.
         ::SendMessageW(Serinit_ASM_LST, LB_RESETCONTENT, 0, 0);
         errors_.ShowErrorBox(std::string(window_rules::kListFullText));
-        return false; // the error box, not a listing
+        return;
     }
-    return true; // the listing shown
 }
 
 void TMainFrm::Crystal_EditKeyPress(HWND /*Sender*/, wchar_t& Key) {
-    Key = static_cast<wchar_t>(window_rules::KeyPress(Key, [this] { return Calculate(); }));
+    Key = static_cast<wchar_t>(window_rules::KeyPress(Key, [this] { Calculate(); }));
 }
 
 void TMainFrm::ExitBtnClick(HWND /*Sender*/) {
@@ -272,7 +269,8 @@ LRESULT CALLBACK TMainFrm::WindowProc(HWND window, UINT message, WPARAM w_param,
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
     if (self == nullptr) {
-        return ::DefWindowProcW(window, message, w_param, l_param); // WM_GETMINMAXINFO
+        // Before WM_NCCREATE (WM_GETMINMAXINFO) there is no object to ask.
+        return ::DefWindowProcW(window, message, w_param, l_param);
     }
     LRESULT result = 0;
     self->RunHandler([&] { result = self->HandleMessage(message, w_param, l_param); });
@@ -327,7 +325,6 @@ LRESULT TMainFrm::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
         window_ = nullptr;
         hint_ = nullptr; // owned by the window: destroyed with it
         Label1 = Crystal_Edit = CalBtn = Serinit_ASM_LST = ExitBtn = nullptr;
-        controls_ = {};
         break;
     default:
         break;

@@ -88,8 +88,8 @@ private:
     // design's scale with the window's font.
     double ApplyFonts(UINT dpi);
     void ChooseHintFont(UINT dpi);
-    // Calculate's work; false when it showed the error box instead.
-    bool Calculate();
+    // Calculate's work: the listing in the list, or the error box.
+    void Calculate();
     // The window's one boundary (window_rules::RunHandler): the window
     // procedure, the field's subclass and the accelerators run every
     // handler through it.
