@@ -1,8 +1,8 @@
 #include "serinit_listing.h"
 
-#include <charconv>
-#include <limits>
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace vantorel {
 namespace {
@@ -127,47 +127,13 @@ constexpr std::array<std::string_view, SerinitListing::kLineCount> kLines = {
 constexpr std::size_t kFirstConstantLine = 9;
 constexpr std::size_t kSecondConstantLine = 10;
 
-// Where each fixed line starts in the fixed lines written back to back; the
-// last entry is their total length.
-constexpr std::array<std::uint16_t, SerinitListing::kLineCount + 1> kFixedStarts = [] {
-    std::array<std::uint16_t, SerinitListing::kLineCount + 1> starts{};
-    for (std::size_t i = 0; i < kLines.size(); ++i) {
-        starts[i + 1] = static_cast<std::uint16_t>(starts[i] + kLines[i].size());
-    }
-    return starts;
-}();
-constexpr std::size_t kFixedLength = kFixedStarts.back();
-
-// The fixed lines back to back, so that a listing is three copies of this
-// text around the two copies of the constant text, not 21 appends.
-constexpr std::array<char, kFixedLength> kFixedText = [] {
-    std::array<char, kFixedLength> text{};
-    std::size_t pos = 0;
+constexpr std::size_t kFixedLength = [] {
+    std::size_t length = 0;
     for (std::string_view line : kLines) {
-        for (char c : line) {
-            text[pos++] = c;
-        }
+        length += line.size();
     }
-    return text;
+    return length;
 }();
-
-// The constant text goes at the ends of lines 10 and 11.
-constexpr std::size_t kFirstGap = kFixedStarts[kFirstConstantLine + 1];
-constexpr std::size_t kSecondGap = kFixedStarts[kSecondConstantLine + 1];
-
-// How many copies of the constant text precede the start of each line: a
-// line start is its fixed start plus that many constant lengths.
-constexpr std::array<std::uint16_t, SerinitListing::kLineCount + 1> kConstantsBefore = [] {
-    std::array<std::uint16_t, SerinitListing::kLineCount + 1> count{};
-    for (std::size_t i = kFirstConstantLine + 1; i < count.size(); ++i) {
-        count[i] = i > kSecondConstantLine ? 2 : 1;
-    }
-    return count;
-}();
-
-// Every 32-bit crystal gives a constant of at most 8 characters ("-5592405"),
-// so the offsets of the 16-bit line starts cannot overflow.
-static_assert(kFixedLength + 2 * 8 <= std::numeric_limits<std::uint16_t>::max());
 
 } // namespace
 
@@ -208,33 +174,54 @@ SerinitListing BuildSerinitListing(std::string_view crystal_text) {
 
 SerinitListing SerinitListingFor(std::int32_t crystal) {
     // Signed division truncates toward zero, so -383 gives 0 and never "-0";
-    // dividing INT32_MIN by 384 cannot overflow.
-    const std::int32_t constant = CrystalConstant(crystal);
-    std::array<char, 16> buffer{};
-    const auto converted = std::to_chars(buffer.data(), buffer.data() + buffer.size(), constant);
-    const std::string_view digits(buffer.data(),
-                                  static_cast<std::size_t>(converted.ptr - buffer.data()));
-    const std::string_view fixed(kFixedText.data(), kFixedText.size());
+    // dividing INT32_MIN by 384 cannot overflow. At most 8 characters
+    // ("-5592405"): the short string form, no allocation.
+    const std::string constant = std::to_string(CrystalConstant(crystal));
 
     SerinitListing listing;
-    listing.text_.reserve(kFixedLength + 2 * digits.size());
-    listing.text_.append(fixed.substr(0, kFirstGap))
-        .append(digits)
-        .append(fixed.substr(kFirstGap, kSecondGap - kFirstGap))
-        .append(digits)
-        .append(fixed.substr(kSecondGap));
-    const auto length = static_cast<std::uint16_t>(digits.size());
-    for (std::size_t i = 0; i < listing.starts_.size(); ++i) {
-        listing.starts_[i] =
-            static_cast<std::uint16_t>(kFixedStarts[i] + kConstantsBefore[i] * length);
+    listing.length_ = kFixedLength + 2 * constant.size();
+    listing.text_ = std::make_unique_for_overwrite<char[]>(listing.length_);
+    char* out = listing.text_.get();
+    for (std::size_t i = 0; i < kLines.size(); ++i) {
+        char* const start = out;
+        out = std::copy(kLines[i].begin(), kLines[i].end(), out);
+        if (i == kFirstConstantLine || i == kSecondConstantLine) {
+            out = std::copy(constant.begin(), constant.end(), out);
+        }
+        listing.lines_[i] = std::string_view(start, static_cast<std::size_t>(out - start));
     }
     return listing;
 }
 
+SerinitListing::SerinitListing(const SerinitListing& other)
+    : text_(std::make_unique_for_overwrite<char[]>(other.length_)), length_(other.length_) {
+    std::copy_n(other.text_.get(), length_, text_.get());
+    // The same lines at the same offsets, in this listing's buffer.
+    for (std::size_t i = 0; i < kLineCount; ++i) {
+        const auto offset = other.lines_[i].data() - other.text_.get();
+        lines_[i] = std::string_view(text_.get() + offset, other.lines_[i].size());
+    }
+}
+
+SerinitListing::SerinitListing(SerinitListing&& other) noexcept
+    : text_(std::move(other.text_)), length_(std::exchange(other.length_, 0)),
+      lines_(std::exchange(other.lines_, {})) {}
+
+SerinitListing& SerinitListing::operator=(const SerinitListing& other) {
+    return *this = SerinitListing(other);
+}
+
+SerinitListing& SerinitListing::operator=(SerinitListing&& other) noexcept {
+    text_ = std::move(other.text_);
+    length_ = std::exchange(other.length_, 0);
+    lines_ = std::exchange(other.lines_, {});
+    return *this;
+}
+
 std::string SerinitListing::Join(std::string_view eol) const {
     std::string out;
-    out.reserve(text_.size() + kLineCount * eol.size());
-    for (auto line : *this) {
+    out.reserve(length_ + kLineCount * eol.size());
+    for (std::string_view line : lines_) {
         out += line;
         out += eol;
     }

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,96 +27,41 @@ private:
 
 // The 19 lines of the serinit routine, in order, without terminators.
 // All lines share one buffer, so a listing costs one allocation; lines are
-// handed out as views that stay valid as long as the listing itself.
+// handed out as views that stay valid as long as the listing itself (a
+// copy has a buffer of its own, a move takes the buffer along).
 class SerinitListing {
 public:
     static constexpr std::size_t kLineCount = 19;
+    using const_iterator = std::array<std::string_view, kLineCount>::const_iterator;
 
-    class const_iterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using iterator_concept = std::random_access_iterator_tag;
-        using value_type = std::string_view;
-        using difference_type = std::ptrdiff_t;
-        using reference = std::string_view;
-
-        const_iterator() = default;
-        std::string_view operator*() const { return (*owner_)[index_]; }
-        std::string_view operator[](difference_type n) const {
-            return (*owner_)[static_cast<std::size_t>(static_cast<difference_type>(index_) + n)];
-        }
-        const_iterator& operator++() {
-            ++index_;
-            return *this;
-        }
-        const_iterator operator++(int) {
-            auto old = *this;
-            ++index_;
-            return old;
-        }
-        const_iterator& operator--() {
-            --index_;
-            return *this;
-        }
-        const_iterator operator--(int) {
-            auto old = *this;
-            --index_;
-            return old;
-        }
-        const_iterator& operator+=(difference_type n) {
-            index_ = static_cast<std::size_t>(static_cast<difference_type>(index_) + n);
-            return *this;
-        }
-        const_iterator& operator-=(difference_type n) { return *this += -n; }
-        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
-        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
-        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
-            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
-        }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) {
-            return a.index_ == b.index_;
-        }
-        friend auto operator<=>(const const_iterator& a, const const_iterator& b) {
-            return a.index_ <=> b.index_;
-        }
-
-    private:
-        friend class SerinitListing;
-        const_iterator(const SerinitListing* owner, std::size_t index)
-            : owner_(owner), index_(index) {}
-        const SerinitListing* owner_ = nullptr;
-        std::size_t index_ = 0;
-    };
+    SerinitListing(const SerinitListing& other);
+    SerinitListing(SerinitListing&& other) noexcept;
+    SerinitListing& operator=(const SerinitListing& other);
+    SerinitListing& operator=(SerinitListing&& other) noexcept;
+    ~SerinitListing() = default;
 
     // Line `i` (0-based) without terminator; `i` must be below size().
-    std::string_view operator[](std::size_t i) const {
-        return std::string_view(text_).substr(starts_[i], starts_[i + 1] - starts_[i]);
-    }
+    std::string_view operator[](std::size_t i) const { return lines_[i]; }
     // Like operator[], but throws std::out_of_range for `i` >= size().
-    std::string_view at(std::size_t i) const {
-        if (i >= kLineCount) {
-            throw std::out_of_range("SerinitListing::at: line index out of range");
-        }
-        return (*this)[i];
-    }
+    std::string_view at(std::size_t i) const { return lines_.at(i); }
     static constexpr std::size_t size() noexcept { return kLineCount; }
-    const_iterator begin() const noexcept { return {this, 0}; }
-    const_iterator end() const noexcept { return {this, kLineCount}; }
+    const_iterator begin() const noexcept { return lines_.begin(); }
+    const_iterator end() const noexcept { return lines_.end(); }
 
     // The lines joined, each followed by `eol`: the text of serinit.asm.
     std::string Join(std::string_view eol = "\n") const;
 
     friend bool operator==(const SerinitListing& a, const SerinitListing& b) {
-        return a.text_ == b.text_;
+        return a.lines_ == b.lines_;
     }
 
 private:
     friend SerinitListing SerinitListingFor(std::int32_t);
     SerinitListing() = default;
 
-    std::string text_;                                   // all lines back to back
-    std::array<std::uint16_t, kLineCount + 1> starts_{}; // line i is [starts_[i], starts_[i+1])
+    std::unique_ptr<char[]> text_; // the lines back to back
+    std::size_t length_ = 0;
+    std::array<std::string_view, kLineCount> lines_{};
 };
 
 // Converts a crystal text to a signed 32-bit value: leading spaces skipped,

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -300,50 +300,44 @@ TEST(BuildSerinitListing, FailureCarriesTheConversionMessage) {
     }
 }
 
-static_assert(std::random_access_iterator<SerinitListing::const_iterator>);
 // A listing comes only from the generator, never empty.
 static_assert(!std::is_default_constructible_v<SerinitListing>);
 
 TEST(SerinitListing, IteratesAndIndexesTheSameLines) {
     const SerinitListing listing = BuildSerinitListing("768");
-    std::vector<std::string_view> via_iterator(listing.begin(), listing.end());
+    const std::vector<std::string_view> via_iterator(listing.begin(), listing.end());
     ASSERT_EQ(via_iterator.size(), 19u);
-    EXPECT_EQ(std::distance(listing.begin(), listing.end()), 19);
     for (std::size_t i = 0; i < listing.size(); ++i) {
         EXPECT_EQ(via_iterator[i], listing[i]);
-        EXPECT_EQ(listing.begin()[static_cast<std::ptrdiff_t>(i)], listing[i]);
         EXPECT_EQ(listing.at(i), listing[i]);
     }
     EXPECT_THROW((void)listing.at(19), std::out_of_range);
+}
 
-    // Backwards, and each step's result: a post-step yields the place it
-    // left, a pre-step the place it reached.
-    const std::vector<std::string_view> backwards(std::make_reverse_iterator(listing.end()),
-                                                  std::make_reverse_iterator(listing.begin()));
-    EXPECT_TRUE(std::equal(backwards.begin(), backwards.end(), via_iterator.rbegin()));
-    auto it = listing.begin();
-    EXPECT_EQ(*it++, listing[0]);
-    EXPECT_EQ(*it, listing[1]);
-    EXPECT_EQ(*++it, listing[2]);
-    EXPECT_EQ(*it--, listing[2]);
-    EXPECT_EQ(*it, listing[1]);
-    EXPECT_EQ(*--it, listing[0]);
-    EXPECT_EQ(*(it + 5), listing[5]);
-    EXPECT_EQ(*(5 + it), listing[5]);
-    EXPECT_EQ(*((it += 7) - 2), listing[5]);
-    EXPECT_EQ(*(it -= 3), listing[4]);
-    EXPECT_EQ(listing.end() - it, 15);
-    EXPECT_EQ(it - listing.end(), -15);
-    EXPECT_TRUE(it > listing.begin() && it < listing.end() && it != listing.end());
-
-    // Copies own their text: the lines stay valid after the original is gone.
-    std::vector<SerinitListing> copies;
+// The lines are views into the listing's own buffer: a copy must have
+// views into its copy, and a move must take the buffer with the views.
+TEST(SerinitListing, CopiesAndMovesKeepTheirLinesAfterTheOriginalIsGone) {
+    const std::string expected = BuildSerinitListing("768").Join();
+    std::vector<SerinitListing> kept;
     {
-        const SerinitListing temporary = BuildSerinitListing("768");
-        copies.push_back(temporary);
+        const SerinitListing original = BuildSerinitListing("768");
+        kept.push_back(original); // copied
+        SerinitListing assigned = BuildSerinitListing("0");
+        assigned = original;
+        kept.push_back(std::move(assigned));
+        SerinitListing moved_into = BuildSerinitListing("0");
+        moved_into = BuildSerinitListing("768");
+        kept.push_back(std::move(moved_into));
     }
-    EXPECT_EQ(copies.front()[10], "             MOV     B,#=2");
-    EXPECT_EQ(copies.front().Join("\r\n").substr(0, 3), "*\r\n");
+    for (std::size_t k = 0; k < 8; ++k) {
+        kept.push_back(kept.front()); // the vector grows: every listing moves
+    }
+    for (const SerinitListing& listing : kept) {
+        EXPECT_EQ(listing.Join(), expected);
+        EXPECT_EQ(listing[10], "             MOV     B,#=2");
+        EXPECT_EQ(listing, kept.front());
+    }
+    EXPECT_EQ(kept.front().Join("\r\n").substr(0, 3), "*\r\n");
 }
 
 } // namespace
