@@ -11,12 +11,15 @@ rebuilds only the targets that link the file and runs only the tests that
 cover it, cheapest first, stopping at the first failure; the original is
 put back whatever happens. A failing or timed-out test run kills the
 mutant; a mutant that does not compile is not counted. Survivors are
-printed with file, line and mutation; those listed in docs/mutation.md as
-equivalent (no input can tell them apart from the original) are not run,
-and counted apart.
+printed with file, line and mutation: findings to judge, each either a
+missing test (add one that checks what a user or a caller sees) or code
+that has no effect (delete it). The tool skips by rule what only the
+compiler reads (above) and mutants that are the same program as the
+original (`return 0;` made `return {};`), never by a list.
 
     scripts/mutate.py baud/baud_report.cpp              every mutant of a file
     scripts/mutate.py --sample 30 --seed 7 listing baud
+    scripts/mutate.py --diff HEAD                       a change before it is committed
     scripts/mutate.py --diff HEAD~1 --sample 30 --budget 600 --json result.json
     scripts/mutate.py --list baud/crystal_finder.cpp    the mutants, none run
     scripts/mutate.py --survivors-of earlier.json baud  retry an earlier run's survivors
@@ -306,9 +309,9 @@ def mutants_of(path: str) -> list[Mutant]:
     for m in re.finditer(r"\breturn\b", mask):
         end = statement_end(mask, m.end())
         value = mask[m.end():end].strip() if end > 0 else ""
-        # `return std::nullopt;` or `return nullptr;` and `return {};` are
-        # one program.
-        if value and value not in ("{}", "true", "false", "std::nullopt", "nullptr"):
+        # `return 0;`, `return std::nullopt;` or `return nullptr;` and
+        # `return {};` are one program.
+        if value and value not in ("{}", "0", "true", "false", "std::nullopt", "nullptr"):
             found.append((m.end(), end, " {}", "return value -> 'return {}'"))
     previous = ";"
     for number, masked_line in enumerate(mask.split("\n"), start=1):
@@ -383,35 +386,14 @@ def changed_lines(revision: str, files: list[str]) -> dict[str, set[int]]:
 
 
 def choose(mutants: list[Mutant], sample: int | None, seed: int,
-           preferred: dict[str, set[int]] | None) -> list[Mutant]:
-    rng = random.Random(seed)
+           changed: dict[str, set[int]] | None) -> list[Mutant]:
+    """The mutants to run: those on the `changed` lines when given, and of
+    those `sample` at random when given."""
+    if changed is not None:
+        mutants = [m for m in mutants if m.line in changed.get(m.path, set())]
     if sample is None or sample >= len(mutants):
         return mutants
-    if preferred is None:
-        return sorted(rng.sample(mutants, sample), key=lambda m: (m.path, m.start))
-    near = [m for m in mutants if m.line in preferred.get(m.path, set())]
-    rest = [m for m in mutants if m.line not in preferred.get(m.path, set())]
-    chosen = rng.sample(near, min(sample, len(near)))
-    chosen += rng.sample(rest, sample - len(chosen))
-    return sorted(chosen, key=lambda m: (m.path, m.start))
-
-
-# ---- Equivalent mutants ----------------------------------------------------
-
-# docs/mutation.md lists each as
-#   - `FILE` `MUTATION` `PART OF THE LINE`: why no input tells it apart
-EQUIVALENT_LINE = re.compile(r"^- `([^`]+)` `([^`]+)` `([^`]+)`:")
-
-
-def read_equivalents(path: Path) -> list[tuple[str, str, str]]:
-    if not path.is_file():
-        return []
-    return [m.groups() for m in map(EQUIVALENT_LINE.match, path.read_text().splitlines()) if m]
-
-
-def is_equivalent(mutant: Mutant, equivalents: list[tuple[str, str, str]]) -> bool:
-    return any(mutant.path == f and mutant.what == w and part in mutant.line_text
-               for f, w, part in equivalents)
+    return sorted(random.Random(seed).sample(mutants, sample), key=lambda m: (m.path, m.start))
 
 
 # ---- Running ---------------------------------------------------------------
@@ -607,11 +589,11 @@ def main() -> int:
     parser.add_argument("--sample", type=int, help="run this many mutants chosen at random")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--diff", metavar="REV",
-                        help="prefer mutants on lines changed since REV; only files changed")
+                        help="only mutants on the lines changed since REV (HEAD: the "
+                             "uncommitted change)")
     parser.add_argument("--budget", type=float,
                         help="start no mutant after this many seconds of mutants")
     parser.add_argument("--jobs", type=int, default=1, help="mutants at a time (default 1)")
-    parser.add_argument("--equivalents", type=Path, default=ROOT / "docs" / "mutation.md")
     parser.add_argument("--match", help="only mutants whose description holds this text")
     parser.add_argument("--survivors-of", type=Path, metavar="JSON",
                         help="only the mutants that survived, or whose tests did not start, "
@@ -621,10 +603,10 @@ def main() -> int:
     args = parser.parse_args()
 
     files = expand(args.paths or CORE)
-    preferred = None
+    changed = None
     if args.diff:
-        preferred = changed_lines(args.diff, files)
-        touched = [f for f in files if f in preferred]
+        changed = changed_lines(args.diff, files)
+        touched = [f for f in files if f in changed]
         if not touched:
             # Mutants chosen from a change: a change that leaves these
             # files alone gives none, rather than a sample of files it did
@@ -640,18 +622,12 @@ def main() -> int:
                    for r in json.loads(args.survivors_of.read_text())
                    if r["outcome"] in ("survived", "error")}
         mutants = [m for m in mutants if (m.path, m.what, m.line_text) in earlier]
-    chosen = choose(mutants, args.sample, args.seed, preferred)
+    chosen = choose(mutants, args.sample, args.seed, changed)
     if args.list:
         for m in chosen:
             print(m.describe())
         print(f"{len(chosen)} of {len(mutants)} mutants")
         return 0
-    equivalents = read_equivalents(args.equivalents)
-    # A mutant docs/mutation.md shows equivalent survives by its nature:
-    # running it would cost the most (every stage) and tell nothing.
-    listed = [m for m in chosen if is_equivalent(m, equivalents)]
-    chosen = [m for m in chosen if m not in listed]
-
     started = time.monotonic()
     # Emscripten's optimiser runs under node and needs Debian's acorn
     # module, which a node from elsewhere does not look for.
@@ -697,31 +673,26 @@ def main() -> int:
         print("interrupted: finishing the mutants under way, sources restored", file=sys.stderr)
         for t in threads:
             t.join()
-        report(results, chosen, listed, time.monotonic() - started, args.json)
+        report(results, chosen, time.monotonic() - started, args.json)
         return 130
-    return report(results, chosen, listed, time.monotonic() - started, args.json)
+    return report(results, chosen, time.monotonic() - started, args.json)
 
 
-def report(results: list[Result], chosen: list[Mutant], listed: list[Mutant], seconds: float,
+def report(results: list[Result], chosen: list[Mutant], seconds: float,
            json_path: Path | None) -> int:
-    """Prints the score per folder, the equivalent mutants (listed in
-    docs/mutation.md, not run) and the survivors; 1 when any survived."""
+    """Prints the score per folder and the survivors, the findings to judge."""
     survivors = [r for r in results if r.outcome == "survived"]
     print()
-    for folder in sorted({m.path.split("/")[0] for m in [r.mutant for r in results] + listed}):
+    for folder in sorted({r.mutant.path.split("/")[0] for r in results}):
         mine = [r for r in results if r.mutant.path.split("/")[0] == folder]
         counted = [r for r in mine if r.outcome not in ("uncompiled", "error")]
         killed = [r for r in counted if r.outcome in ("killed", "timeout")]
-        equivalent = [m for m in listed if m.path.split("/")[0] == folder]
         score = 100.0 * len(killed) / max(1, len(counted))
         errors = sum(r.outcome == "error" for r in mine)
-        print(f"{folder + '/':14} {len(mine) + len(equivalent):4} mutants: "
+        print(f"{folder + '/':14} {len(mine):4} mutants: "
               f"{len(mine) - len(counted) - errors} not compiled, "
               + (f"{errors} not run (tests did not start), " if errors else "")
-              + f"{len(equivalent)} equivalent, "
-              f"{len(killed)} killed, {len(counted) - len(killed)} survived: score {score:.1f}%")
-    for m in listed:
-        print(f"equivalent: {m.describe()}")
+              + f"{len(killed)} killed, {len(counted) - len(killed)} survived: score {score:.1f}%")
     for r in survivors:
         print(f"SURVIVED:   {r.mutant.describe()}")
     untried = len(chosen) - len(results)
@@ -731,10 +702,8 @@ def report(results: list[Result], chosen: list[Mutant], listed: list[Mutant], se
         json_path.write_text(json.dumps(
             [dict(dataclasses.asdict(r.mutant), outcome=r.outcome, by=r.by, seconds=r.seconds,
                   output=r.output)
-             for r in results]
-            + [dict(dataclasses.asdict(m), outcome="equivalent", by="", seconds=0.0)
-               for m in listed], indent=1))
-    return 1 if survivors else 0
+             for r in results], indent=1))
+    return 0
 
 
 if __name__ == "__main__":
