@@ -11,13 +11,6 @@
 namespace vantorel {
 namespace {
 
-std::string Quoted(std::string_view word) {
-    std::string quoted = "'";
-    quoted += word;
-    quoted += "'";
-    return quoted;
-}
-
 // "'a'", "'a' and 'b'", "'a', 'b' and 'c'".
 std::string QuotedList(const std::vector<std::string>& words) {
     std::string list;
@@ -249,10 +242,114 @@ private:
     Arguments args_;
 };
 
+// The length of the well-formed UTF-8 character that `text` starts with
+// (RFC 3629: no overlong form, no surrogate, nothing above U+10FFFF), or 0
+// when its first byte starts none.
+std::size_t Utf8Length(std::string_view text) {
+    const auto byte = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    // The second byte's range narrows where the lead alone would allow an
+    // overlong form, a surrogate or a code point beyond U+10FFFF.
+    unsigned char second_low = 0x80;
+    unsigned char second_high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        second_low = lead == 0xE0 ? 0xA0 : 0x80;
+        second_high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        second_low = lead == 0xF0 ? 0x90 : 0x80;
+        second_high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < second_low || byte(1) > second_high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// "\xNN" or "\u00NN": `prefix` and `value` in two lower-case hex digits.
+std::string HexEscape(std::string_view prefix, unsigned char value) {
+    constexpr std::string_view kHex = "0123456789abcdef";
+    std::string escape(prefix);
+    escape += kHex[value >> 4];
+    escape += kHex[value & 0xF];
+    return escape;
+}
+
+// The escape of an ASCII control character or the backslash, by its
+// conventional letter where it has one.
+std::string AsciiEscape(unsigned char c) {
+    switch (c) {
+    case '\a':
+        return "\\a";
+    case '\b':
+        return "\\b";
+    case '\t':
+        return "\\t";
+    case '\n':
+        return "\\n";
+    case '\v':
+        return "\\v";
+    case '\f':
+        return "\\f";
+    case '\r':
+        return "\\r";
+    case 0x1B:
+        return "\\e";
+    case '\\':
+        return "\\\\";
+    default:
+        return HexEscape("\\x", c);
+    }
+}
+
 } // namespace
 
 std::variant<Arguments, UsageError> ParseArguments(std::span<const std::string> words) {
     return Reader(words).Read();
+}
+
+std::string EscapedForMessage(std::string_view text) {
+    std::string escaped;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const std::size_t length = Utf8Length(text.substr(at));
+        if (length == 0) {
+            escaped += HexEscape("\\x", c);
+            ++at;
+            continue;
+        }
+        if (length == 1 && (c < 0x20 || c == 0x7F || c == '\\')) {
+            escaped += AsciiEscape(c);
+        } else if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) {
+            // U+0080 to U+009F: C1 controls, CSI among them.
+            escaped += HexEscape("\\u00", static_cast<unsigned char>(text[at + 1]));
+        } else {
+            escaped += text.substr(at, length);
+        }
+        at += length;
+    }
+    return escaped;
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted = "'";
+    quoted += EscapedForMessage(text);
+    quoted += "'";
+    return quoted;
 }
 
 } // namespace vantorel

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct Arguments {
 };
 
 // A command line that cannot be run. The message quotes only words the user
-// wrote, and has no program name and no final full stop.
+// wrote, each by Quoted, and has no program name and no final full stop.
 struct UsageError {
     std::string message;
 
@@ -43,5 +44,17 @@ struct UsageError {
 // error: it comes back with an empty `crystal`. Never throws but
 // std::bad_alloc.
 std::variant<Arguments, UsageError> ParseArguments(std::span<const std::string> words);
+
+// `text` as a message may show it on a terminal, where an ESC in a word
+// would start a command of the terminal's own: a control character (C0, DEL
+// or C1) or a byte that is not part of well-formed UTF-8 becomes the escape
+// bash's $'...' reads back as it (\e, \t, \n, \x7f, \u009b, \xff), and a
+// backslash becomes \\, so that the escapes read unambiguously; every other
+// UTF-8 character stays as it is.
+std::string EscapedForMessage(std::string_view text);
+
+// `text` escaped by EscapedForMessage and between single quotes: how every
+// message of vantorel-cli quotes what the user wrote.
+std::string Quoted(std::string_view text);
 
 } // namespace vantorel

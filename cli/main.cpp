@@ -44,7 +44,7 @@ constexpr std::string_view kProgram = "vantorel-cli";
 void PrintError(std::string_view message) {
     std::string line(kProgram);
     line += ": ";
-    line += message; // may hold a NUL from the crystal text, so no printf
+    line += message;
     line += "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
@@ -167,7 +167,8 @@ int main(int argc, char** argv) {
 
     const bool needs_crystal = args.action != vantorel::Action::kFindCrystals;
     if (needs_crystal && !args.crystal) {
-        PrintError(vantorel::ConversionFailureSentence(args.crystal_text));
+        PrintError(
+            vantorel::ConversionFailureSentence(vantorel::EscapedForMessage(args.crystal_text)));
         return kExitConversion;
     }
     const Outcome outcome = Produce(args);
@@ -187,17 +188,17 @@ int main(int argc, char** argv) {
     }
     // Decided before writing, so that a refused build keeps its old file.
     if (refused) {
-        PrintError("--strict: '" + *args.output + "' not written");
+        PrintError("--strict: " + vantorel::Quoted(*args.output) + " not written");
         return kExitStrict;
     }
     try {
         vantorel::WriteOutputFile(*args.output, outcome.text);
     } catch (const vantorel::FolderError& e) {
-        PrintError("cannot write '" + *args.output + "': folder '" + e.folder() +
-                   "' may not be written to: " + e.code().message());
+        PrintError("cannot write " + vantorel::Quoted(*args.output) + ": folder " +
+                   vantorel::Quoted(e.folder()) + " may not be written to: " + e.code().message());
         return kExitOutput;
     } catch (const std::system_error& e) {
-        PrintError("cannot write '" + *args.output + "': " + e.code().message());
+        PrintError("cannot write " + vantorel::Quoted(*args.output) + ": " + e.code().message());
         return kExitOutput;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "check.h"
 #include "serinit_listing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto* error = std::get_if<vantorel::UsageError>(&parsed)) {
         Check(!error->message.empty(), "an empty usage message");
         Check(!error->message.ends_with('.'), "a usage message with a full stop");
+        // The message goes to a terminal, so no word it quotes may bring a
+        // control character along.
+        Check(std::ranges::none_of(error->message,
+                                   [](char c) {
+                                       const auto byte = static_cast<unsigned char>(c);
+                                       return byte < 0x20 || byte == 0x7F;
+                                   }),
+              "a control character in a usage message");
     } else {
         CheckArguments(std::get<vantorel::Arguments>(parsed));
     }

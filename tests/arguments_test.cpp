@@ -173,6 +173,14 @@ TEST(ParseArguments, UsageErrors) {
         {{"--crystals-for=9600", "-q"}, "unknown option '-q'"},
         {{"--crystals-for=9600", "-800"}, "--crystals-for takes no CRYSTAL, but got '-800'"},
         {{"--crystals-for=9600", "--", "-q"}, "--crystals-for takes no CRYSTAL, but got '-q'"},
+        // every quoted word is escaped, wherever the message quotes it
+        {{"--b\x1b[2Jaud", "1"}, "unknown option '--b\\e[2Jaud'"},
+        {{"1", "-\x7f"}, "unknown option '-\\x7f'"},
+        {{"--baud=96\t00", "1"}, "invalid speed '96\\t00' in --baud: " + speed_rule},
+        {{"1", "a\\b"}, "one CRYSTAL expected, but got '1' and 'a\\\\b'"},
+        {{"-o", "a\n.asm", "-ob.asm", "1"},
+         "only one output may be given, but got 'a\\n.asm' and 'b.asm'"},
+        {{"--crystals-for=9600", "\xc2\x9b"}, "--crystals-for takes no CRYSTAL, but got '\\u009b'"},
         {{"--baud", "--crystals-for=9600", "1"}, "--baud and --crystals-for cannot be combined"},
         {{"--crystals-for=9600", "--crystals-for=300"}, "--crystals-for may be given only once"},
     };
@@ -181,6 +189,56 @@ TEST(ParseArguments, UsageErrors) {
         const auto parsed = ParseArguments(words);
         ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
         EXPECT_EQ(std::get<UsageError>(parsed).message, message);
+    }
+}
+
+TEST(EscapedForMessage, ControlsAndBrokenUtf8AreEscapedAndTextStays) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"11059200 -x ~", "11059200 -x ~"},
+        // C0 by letter where there is one, else in hex; DEL in hex
+        {"\x1b[31m", "\\e[31m"},
+        {"\a\b\t\n\v\f\r", "\\a\\b\\t\\n\\v\\f\\r"},
+        {"\0"s, "\\x00"},
+        {"\x01\x0e\x1f", "\\x01\\x0e\\x1f"},
+        {"\x7f", "\\x7f"},
+        // two hex digits always, so that a digit after an escape is text
+        {"\x1f"
+         "f",
+         "\\x1ff"},
+        {"\\", "\\\\"},
+        {"C:\\x\\e", "C:\\\\x\\\\e"},
+        // well-formed UTF-8 stays, from each length's first to its last
+        {"\xc2\xa0\xc3\xa9\xdf\xbf", "\xc2\xa0\xc3\xa9\xdf\xbf"},
+        {"\xe0\xa0\x80\xe0\xb8\x81\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf",
+         "\xe0\xa0\x80\xe0\xb8\x81\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"},
+        {"\xf0\x90\x80\x80\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf",
+         "\xf0\x90\x80\x80\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf"},
+        // C1, as the code point it is
+        {"\xc2\x80\xc2\x9b\xc2\x9f", "\\u0080\\u009b\\u009f"},
+        // each byte that starts no well-formed character, alone
+        {"\xff\xfe\x80\xbf", "\\xff\\xfe\\x80\\xbf"},
+        {"\xc0\xaf\xc1\xbf", "\\xc0\\xaf\\xc1\\xbf"}, // overlong
+        {"\xe0\x9f\xbf", "\\xe0\\x9f\\xbf"},          // overlong
+        {"\xf0\x8f\xbf\xbf", "\\xf0\\x8f\\xbf\\xbf"}, // overlong
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},          // a surrogate
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"}, // above U+10FFFF
+        {"\xf5\x80\x80\x80", "\\xf5\\x80\\x80\\x80"},
+        {"\xc2", "\\xc2"}, // cut short
+        {"\xe2\x82", "\\xe2\\x82"},
+        {"\xc2"
+         "A\xdf\xc0",
+         "\\xc2A\\xdf\\xc0"},
+        {"\xe2\x82(\xe2\x82\xc0", "\\xe2\\x82(\\xe2\\x82\\xc0"},
+        {"\xf0\x9f\x98"
+         "A",
+         "\\xf0\\x9f\\x98A"},
+        {"a\x1b\xc3\xa9\\\xff", "a\\e\xc3\xa9\\\\\\xff"},
+    };
+    for (const auto& [text, escaped] : cases) {
+        EXPECT_EQ(EscapedForMessage(text), escaped) << escaped;
+        EXPECT_EQ(Quoted(text), "'" + escaped + "'");
     }
 }
 

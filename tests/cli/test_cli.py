@@ -95,8 +95,34 @@ def run_all(arg_lists):
         return list(pool.map(lambda args: run(*args), arg_lists))
 
 
+# The control characters a message escapes by a letter, as bash's $'...'
+# reads them back; the backslash is escaped so that every escape is one.
+LETTERS = {0x07: "a", 0x08: "b", 0x09: "t", 0x0A: "n", 0x0B: "v", 0x0C: "f", 0x0D: "r",
+           0x1B: "e", 0x5C: "\\"}
+
+
+def shown(word: bytes) -> bytes:
+    """`word` as a message quotes it: each control character (C0, DEL, C1),
+    each byte that is not part of well-formed UTF-8 and the backslash
+    escaped, every other character as it is."""
+    out = []
+    for char in word.decode("utf-8", "surrogateescape"):
+        code = ord(char)
+        if 0xDC80 <= code <= 0xDCFF:  # a byte the decoder could not place
+            out.append(f"\\x{code - 0xDC00:02x}")
+        elif code in LETTERS:
+            out.append("\\" + LETTERS[code])
+        elif code < 0x20 or code == 0x7F:
+            out.append(f"\\x{code:02x}")
+        elif 0x80 <= code <= 0x9F:
+            out.append(f"\\u{code:04x}")
+        else:
+            out.append(char)
+    return "".join(out).encode()
+
+
 def expected_conversion_error(text: bytes) -> bytes:
-    return b"vantorel-cli: " + model.message(text) + b".\n"
+    return b"vantorel-cli: " + model.message(shown(text)) + b".\n"
 
 
 def listing_bytes(crystal: int) -> bytes:
@@ -986,6 +1012,55 @@ class Usage(unittest.TestCase):
                     r = run(*args, cwd=folder)
                     self.assertEqual((r.returncode, r.stdout, r.stderr), (2, b"", usage(message)))
                     self.assertEqual(os.listdir(folder), [])
+
+    def test_quoted_words_reach_the_terminal_escaped(self):
+        # Each message that quotes a word of the command line escapes it the
+        # same way, so that an ESC in a word cannot command the terminal. A
+        # NUL cannot be in a program argument (arguments_test has it).
+        words = [
+            (b"\x1b[31m", b"\\e[31m"),
+            (b"\x1b]0;title\x07", b"\\e]0;title\\a"),
+            (b"9\t6", b"9\\t6"),
+            (b"a\nb\r", b"a\\nb\\r"),
+            (b"\x01\x7f", b"\\x01\\x7f"),
+            (b"C:\\x\\e", b"C:\\\\x\\\\e"),
+            ("\u009b2J".encode(), b"\\u009b2J"),
+            ("\u0e01\u00e9 \u00a0\u20ac".encode(), "\u0e01\u00e9 \u00a0\u20ac".encode()),
+        ]
+        if not WINDOWS:  # wine hands a Windows program UTF-16, which has no stray bytes
+            words += [(b"\xff\xc0\xaf", b"\\xff\\xc0\\xaf"), (b"\xe2\x82", b"\\xe2\\x82")]
+        # How each message places the word: the arguments, the exit status,
+        # and what standard error says before and after the escaped word (its
+        # start only where the system's reason follows).
+        hint = b"'\n" + HINT
+        kinds = [
+            (lambda w: ["--", w], 1,
+             (b"vantorel-cli: '", b"' is not a valid integer value.\n")),
+            (lambda w: [b"--x" + w, "1"], 2, (b"vantorel-cli: unknown option '--x", hint)),
+            (lambda w: [b"--baud=9" + w, "1"], 2,
+             (b"vantorel-cli: invalid speed '9", b"' in --baud: " + SPEED_RULE.encode() + b"\n"
+              + HINT)),
+            (lambda w: ["1", w + b"2"], 2,
+             (b"vantorel-cli: one CRYSTAL expected, but got '1' and '", b"2" + hint)),
+            (lambda w: ["--strict", "-o", b"f" + w, "0"], 4,
+             (crystal_warning(0) + b"vantorel-cli: --strict: 'f", b"' not written\n")),
+            (lambda w: ["-o", b"missing" + w + b"/x.asm", "1"], 3,
+             (b"vantorel-cli: cannot write 'missing", b"/x.asm': ")),
+        ]
+        cases = [(args(word), code, before + escaped + after)
+                 for word, escaped in words for args, code, (before, after) in kinds]
+        self.assertEqual(shown(b"".join(word for word, _ in words)),
+                         b"".join(escaped for _, escaped in words))
+        with tempfile.TemporaryDirectory() as folder:
+            with ThreadPoolExecutor(max_workers=2 * (os.cpu_count() or 1)) as pool:
+                results = list(pool.map(lambda case: run(*case[0], cwd=folder), cases))
+            self.assertEqual(os.listdir(folder), [])
+        for (args, code, expected), r in zip(cases, results):
+            with self.subTest(args=args):
+                self.assertEqual((r.returncode, r.stdout), (code, b""))
+                self.assertTrue(r.stderr.startswith(expected), r.stderr)
+                if code != 3:
+                    self.assertEqual(r.stderr, expected)
 
     def test_version_and_help(self):
         for args in (["-V"], ["--version"], ["11059200", "-V", "--bogus"]):
