@@ -30,7 +30,9 @@ constexpr std::array<OptionSpec, 8> kOptions = {{
      "keeps the old file's security, creation time and streams, and the hidden and "
      "system attributes are carried over. A file the user may not write (its mode or "
      "owner, or on Windows its read-only attribute) is refused with exit status 3 "
-     "and left as it was; when the folder is the cause, the message names it. "
+     "and left as it was, as the shell's > refuses it; when the folder is the cause, the "
+     "message names it. On Linux and other POSIX systems root may write any file, so it "
+     "replaces a read-only one, as > writes into it. "
      "/dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are written into that "
      "descriptor where it stands, as - is, and so are NUL, CON and the other device "
      "names on Windows. SIGINT, SIGTERM and SIGHUP during the write remove the new "
@@ -41,8 +43,10 @@ constexpr std::array<OptionSpec, 8> kOptions = {{
      "instead of the listing, report the serial speeds serinit gives with CRYSTAL: "
      "the common speeds from {speeds}, or the comma-separated LIST (1 to "
      "{max_speed} each), and under it the remedy for each speed that is not ok",
-     "For each speed the report gives the divisor, the value loaded into TH1, the "
-     "actual rate, its error, and a status: ok within {limit}, off beyond, "
+     "For each speed the report gives the divisor, the value loaded into TH1 (in "
+     "hexadecimal, then in parentheses the negated divisor, whose low byte TH1 takes: FD "
+     "(-3), or 13 (-2541) for a divisor too large for TH1), the actual rate, its error, and "
+     "a status: ok within {limit}, off beyond, "
      "unreachable when the divisor is 0 or above 256, and unreliable for every speed "
      "when CRYSTAL is 0 or negative. The figures are those of the routine's 16-bit "
      "unsigned division: a constant beyond 16 bits is divided as its low 16 bits. "
@@ -99,21 +103,25 @@ constexpr std::array<std::span<const UsageElement>, 3> kUsageForms = {kListingUs
 
 constexpr std::array<ExitStatusSpec, 5> kExitStatuses = {{
     {ExitStatus::kSuccess, "success", "Success; warnings, if any, on standard error.", ""},
-    {ExitStatus::kConversion, "CRYSTAL is not a whole number",
-     "The crystal text is not a whole number. Nothing is written to standard output; standard "
-     "error says, for example:",
+    {ExitStatus::kConversion, "CRYSTAL is not a 32-bit whole number",
+     "The crystal text is not a whole number of 32 bits: no number at all, a decimal one "
+     "outside -2147483648 to 2147483647, or a hexadecimal one of more than eight significant "
+     "digits. Nothing is written to standard output, and standard error says only that the "
+     "text is not a valid integer value, for example:",
      "vantorel-cli: '12ab' is not a valid integer value."},
     {ExitStatus::kUsage, "usage error",
-     "Usage error: an unknown option, an option without its value, or a missing or extra "
-     "crystal. Standard error says what, and then:",
+     "Usage error: an unknown option, an option without its value or with one it does not "
+     "take, an invalid list of speeds, options that cannot be combined (--baud with "
+     "--crystals-for, --crlf with either, --json with neither), -o, --baud or --crystals-for "
+     "given twice, or a missing or extra crystal. Standard error says what, and then:",
      "Run with --help for more information."},
     {ExitStatus::kOutput, "the output could not be written",
      "The output could not be written: the file, or standard output (--help and --version "
      "included).",
      ""},
     {ExitStatus::kStrict, "--strict and a warning or a speed not ok",
-     "With --strict: a warning was given, or a --baud speed is not ok. The text still goes to "
-     "standard output, but a file given with -o is not written.",
+     "With --strict: a warning was given, or a --baud speed is not ok. Without -o the text "
+     "still goes to standard output; with -o it goes nowhere, and FILE stays as it was.",
      ""},
 }};
 
@@ -284,8 +292,8 @@ const std::string& HelpText() {
                                       "standard crystals that give the speeds a board needs.",
                                       0));
         help += R"(
-CRYSTAL is the crystal frequency in Hz: decimal (11059200, -800) or
-hexadecimal ($A8C000, 0xA8C000, xA8C000).
+CRYSTAL is the crystal frequency in Hz, a 32-bit whole number: decimal
+(11059200, -800) or hexadecimal ($A8C000, 0xA8C000, xA8C000).
 
 Options:
 )";

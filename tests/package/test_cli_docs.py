@@ -189,6 +189,30 @@ class DocsShowWhatTheProgramPrints(unittest.TestCase):
         self.assertGreater(runs, 0)
 
 
+    def test_every_message_a_run_is_said_to_print_is_printed(self):
+        # "`vantorel-cli ARGS` says `MESSAGE`" (or "`A` and `B` say ..."):
+        # the run, as a shell reads it, prints that line on standard error.
+        command = r"`vantorel-cli [^`]*`"
+        says = re.compile(rf"((?:{command}(?:, | and ))*{command}) says? `([^`]*)`")
+        source = os.environ["SOURCE_DIR"]
+        docs = os.path.join(source, "docs")
+        pages = [os.path.join(source, "README.md")] + sorted(
+            os.path.join(docs, name) for name in os.listdir(docs) if name.endswith(".md"))
+        runs = 0
+        with tempfile.TemporaryDirectory() as folder:
+            for path in pages:
+                with open(path, encoding="utf-8") as f:
+                    text = " ".join(f.read().split())
+                for commands, message in says.findall(text):
+                    for run in re.findall(r"`vantorel-cli ([^`]*)`", commands):
+                        with self.subTest(path=os.path.basename(path), run=run):
+                            r = subprocess.run(["bash", "-c", 'exec "$0" ' + run, CLI],
+                                               capture_output=True, text=True, cwd=folder)
+                            self.assertIn(message, r.stderr.splitlines())
+                            runs += 1
+        self.assertGreater(runs, 0)
+
+
 class ManualMatchesHelp(unittest.TestCase):
     def test_name_line_is_the_summary_that_help_starts_with(self):
         # --help's summary, as a NAME line has it: lower case, hyphens escaped.
