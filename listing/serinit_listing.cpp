@@ -1,8 +1,8 @@
 #include "serinit_listing.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
-#include <utility>
 
 namespace vantorel {
 namespace {
@@ -127,13 +127,10 @@ constexpr std::array<std::string_view, SerinitListing::kLineCount> kLines = {
 constexpr std::size_t kFirstConstantLine = 9;
 constexpr std::size_t kSecondConstantLine = 10;
 
-constexpr std::size_t kFixedLength = [] {
-    std::size_t length = 0;
-    for (std::string_view line : kLines) {
-        length += line.size();
-    }
-    return length;
-}();
+// Every 32-bit crystal gives a constant of at most 8 characters
+// ("-5592405"), so both completed lines fit the listing's buffer.
+static_assert(kLines[kFirstConstantLine].size() + kLines[kSecondConstantLine].size() + 2 * 8 <=
+              SerinitListing::kBufferSize);
 
 } // namespace
 
@@ -174,53 +171,48 @@ SerinitListing BuildSerinitListing(std::string_view crystal_text) {
 
 SerinitListing SerinitListingFor(std::int32_t crystal) {
     // Signed division truncates toward zero, so -383 gives 0 and never "-0";
-    // dividing INT32_MIN by 384 cannot overflow. At most 8 characters
-    // ("-5592405"): the short string form, no allocation.
-    const std::string constant = std::to_string(CrystalConstant(crystal));
+    // dividing INT32_MIN by 384 cannot overflow.
+    std::array<char, 12> digits{};
+    const auto converted =
+        std::to_chars(digits.data(), digits.data() + digits.size(), CrystalConstant(crystal));
+    const std::string_view constant(digits.data(),
+                                    static_cast<std::size_t>(converted.ptr - digits.data()));
 
     SerinitListing listing;
-    listing.length_ = kFixedLength + 2 * constant.size();
-    listing.text_ = std::make_unique_for_overwrite<char[]>(listing.length_);
-    char* out = listing.text_.get();
-    for (std::size_t i = 0; i < kLines.size(); ++i) {
+    char* out = listing.text_.data();
+    for (const std::size_t i : {kFirstConstantLine, kSecondConstantLine}) {
         char* const start = out;
         out = std::copy(kLines[i].begin(), kLines[i].end(), out);
-        if (i == kFirstConstantLine || i == kSecondConstantLine) {
-            out = std::copy(constant.begin(), constant.end(), out);
-        }
+        out = std::copy(constant.begin(), constant.end(), out);
         listing.lines_[i] = std::string_view(start, static_cast<std::size_t>(out - start));
     }
     return listing;
 }
 
-SerinitListing::SerinitListing(const SerinitListing& other)
-    : text_(std::make_unique_for_overwrite<char[]>(other.length_)), length_(other.length_) {
-    std::copy_n(other.text_.get(), length_, text_.get());
-    // The same lines at the same offsets, in this listing's buffer.
-    for (std::size_t i = 0; i < kLineCount; ++i) {
-        const auto offset = other.lines_[i].data() - other.text_.get();
-        lines_[i] = std::string_view(text_.get() + offset, other.lines_[i].size());
-    }
-}
+SerinitListing::SerinitListing() : lines_(kLines) {}
 
-SerinitListing::SerinitListing(SerinitListing&& other) noexcept
-    : text_(std::move(other.text_)), length_(std::exchange(other.length_, 0)),
-      lines_(std::exchange(other.lines_, {})) {}
+SerinitListing::SerinitListing(const SerinitListing& other) : lines_(kLines) {
+    *this = other;
+}
 
 SerinitListing& SerinitListing::operator=(const SerinitListing& other) {
-    return *this = SerinitListing(other);
-}
-
-SerinitListing& SerinitListing::operator=(SerinitListing&& other) noexcept {
-    text_ = std::move(other.text_);
-    length_ = std::exchange(other.length_, 0);
-    lines_ = std::exchange(other.lines_, {});
+    // The completed lines, back to back at the buffer's start, are copied
+    // into this listing's own buffer and viewed there.
+    const std::string_view first = other.lines_[kFirstConstantLine];
+    const std::string_view second = other.lines_[kSecondConstantLine];
+    std::copy(first.begin(), second.end(), text_.begin());
+    lines_[kFirstConstantLine] = std::string_view(text_.data(), first.size());
+    lines_[kSecondConstantLine] = std::string_view(text_.data() + first.size(), second.size());
     return *this;
 }
 
 std::string SerinitListing::Join(std::string_view eol) const {
     std::string out;
-    out.reserve(length_ + kLineCount * eol.size());
+    std::size_t length = 0;
+    for (std::string_view line : lines_) {
+        length += line.size() + eol.size();
+    }
+    out.reserve(length);
     for (std::string_view line : lines_) {
         out += line;
         out += eol;

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,19 +24,20 @@ private:
     std::string message_;
 };
 
-// The 19 lines of the serinit routine, in order, without terminators.
-// All lines share one buffer, so a listing costs one allocation; lines are
-// handed out as views that stay valid as long as the listing itself (a
-// copy has a buffer of its own, a move takes the buffer along).
+// The 19 lines of the serinit routine, in order, without terminators, as
+// views that stay valid as long as the listing itself. The fixed lines are
+// views of the routine's text; the two that the constant completes are
+// views of the listing's own buffer, so a listing allocates nothing.
 class SerinitListing {
 public:
     static constexpr std::size_t kLineCount = 19;
+    // Room for the two completed lines back to back.
+    static constexpr std::size_t kBufferSize = 72;
     using const_iterator = std::array<std::string_view, kLineCount>::const_iterator;
 
+    // A copy's completed lines are views of its own buffer; a move copies.
     SerinitListing(const SerinitListing& other);
-    SerinitListing(SerinitListing&& other) noexcept;
     SerinitListing& operator=(const SerinitListing& other);
-    SerinitListing& operator=(SerinitListing&& other) noexcept;
     ~SerinitListing() = default;
 
     // Line `i` (0-based) without terminator; `i` must be below size().
@@ -57,11 +57,10 @@ public:
 
 private:
     friend SerinitListing SerinitListingFor(std::int32_t);
-    SerinitListing() = default;
+    SerinitListing(); // the fixed lines, the buffer still to be filled
 
-    std::unique_ptr<char[]> text_; // the lines back to back
-    std::size_t length_ = 0;
-    std::array<std::string_view, kLineCount> lines_{};
+    std::array<char, kBufferSize> text_; // the completed lines back to back
+    std::array<std::string_view, kLineCount> lines_;
 };
 
 // Converts a crystal text to a signed 32-bit value: leading spaces skipped,
