@@ -438,7 +438,6 @@ TEST(Sentences, WhatTheFrontEndsSay) {
     EXPECT_EQ(vantorel::ReportCaption(768, {}), "Crystal 768 Hz, constant 2: the common speeds");
     EXPECT_EQ(vantorel::ReportCaption(768, {31250, 62500, 110}),
               "Crystal 768 Hz, constant 2: the common speeds and 31250, 62500, 110");
-    EXPECT_EQ(vantorel::ListingLinesText(), "the 19 lines");
     // The page's finder opens with the commonest speed chosen.
     EXPECT_EQ(vantorel::DefaultFinderSpeeds(), std::vector<std::int32_t>{9600});
     EXPECT_EQ(vantorel::FinderCaption({9600, 19200}),

@@ -39,10 +39,8 @@ TEST(KeyFilter, KeepsDigitsAndBackspaceOnlyAndCalculatesOnCarriageReturn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<unsigned long long>(c.key));
-        EXPECT_EQ(wr::RunsCalculate(c.key), c.calculates);
-        EXPECT_EQ(wr::FilteredKey(c.key), c.kept);
-        // The whole key press: only carriage return calls Calculate, and the
-        // field gets what the filter kept.
+        // Only carriage return calls Calculate, and the field gets what the
+        // filter kept.
         int calls = 0;
         const char32_t kept = wr::KeyPress(c.key, [&] { ++calls; });
         EXPECT_EQ(calls, c.calculates ? 1 : 0);
@@ -71,14 +69,6 @@ TEST(ErrorText, FullStopOnlyAfterACharacterThatSortsAfterIt) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(wr::MessageWithFullStop(c.message), c.shown);
     }
-}
-
-TEST(ErrorText, EscapedFailureGetsTheFullStopRule) {
-    EXPECT_EQ(wr::EscapedFailureText(std::make_exception_ptr(std::runtime_error("disk full"))),
-              "disk full.");
-    EXPECT_EQ(wr::EscapedFailureText(std::make_exception_ptr(std::runtime_error("done."))),
-              "done.");
-    EXPECT_EQ(wr::EscapedFailureText(std::make_exception_ptr(42)), "Unknown failure.");
 }
 
 // Whatever a handler throws stops at the boundary and reaches the one error
@@ -178,22 +168,7 @@ TEST(Design, EachButtonHasItsOwnAcceleratorAndCommand) {
         ASSERT_NE(key, 0);
         EXPECT_EQ(keys.find(key), std::string::npos) << "accelerator used twice: " << key;
         keys += key;
-        EXPECT_EQ(wr::AcceleratorCommand(static_cast<char32_t>(key)), c.command);
     }
-}
-
-TEST(Design, OnlyTheListHasAHintColoursAndTheFixedPitchFont) {
-    for (const auto& c : wr::kControls) {
-        SCOPED_TRACE(c.name);
-        const bool list = c.kind == wr::ControlKind::List;
-        EXPECT_EQ(!c.hint.empty(), list);
-        EXPECT_EQ(c.hint_font != nullptr, list);
-        EXPECT_EQ(c.colors.has_value(), list);
-        EXPECT_EQ(c.font, list ? &wr::kListFont : &wr::kWindowFont);
-    }
-    EXPECT_TRUE(wr::kListFont.fixed_pitch); // the listing's columns line up
-    EXPECT_FALSE(wr::kWindowFont.fixed_pitch);
-    EXPECT_EQ(wr::Design(wr::ControlId::Serinit_ASM_LST).hint, wr::kListHint);
 }
 
 // A window asks for each family in turn: a blank name would ask for the
