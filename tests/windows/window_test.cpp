@@ -265,8 +265,6 @@ TEST_F(WindowTest, EnterAndCalculateShowTheGoldenListing) {
     EXPECT_EQ(ListLines(frm_->Serinit_ASM_LST).size(), 19u);
 }
 
-// Enter on Exit, its accelerator and closing the window each end the loop
-// with exit code 0.
 // An error box belongs to the active window, and to the form when no
 // window is active, so that it stays in front of the form either way.
 TEST_F(WindowTest, ErrorBoxBelongsToTheActiveWindowElseTheForm) {
@@ -326,6 +324,8 @@ TEST_F(WindowTest, RunEndsWithTheWindowGone) {
     EXPECT_EQ(vantorel::MainFrm, nullptr);
 }
 
+// Enter on Exit, its accelerator and closing the window each end the loop
+// with exit code 0.
 TEST_F(WindowTest, ExitEndsTheLoopWithExitCodeZero) {
     EXPECT_EQ(Press(frm_->ExitBtn, WM_KEYDOWN, VK_RETURN), 0);
 }
