@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Mutation testing of the page's scripts (web/loader.js and web/page.js)
-# with Stryker, installed from npm by its lock file (tests/web/mutation).
+# Mutation testing of the page's modules (web/*.js) with Stryker, a tool for
+# the developer, installed from npm by its lock file (tests/web/mutation).
 # Each mutant is put into the page scripts/web.sh built, and the page's
-# tests run on it in headless Chromium until one fails. Arguments go to
-# `stryker run`, for example --mutate web/page.js:100-180 for a part.
+# tests run on it in headless Chromium until one fails; a whole run takes
+# hours. Arguments go to `stryker run`, for example
+# --mutate web/report.js:40-80 for a part.
 # Results stay in build-web/stryker/reports/mutation.json.
 # BUILD_DIR (default: build-web) and CLI_BUILD_DIR (default: build-cli) as
 # for scripts/web.sh.
@@ -19,12 +20,13 @@ build_dir=$(cd "$build_dir" && pwd)
 cli_dir=$(cd "$cli_dir" && pwd)
 
 # Stryker copies its working folder for each run: a small one, holding the
-# scripts, the page's tests and what they read.
+# modules, what puts them together, the page's tests and what they read.
 stage=$build_dir/stryker
 rm -rf "$stage/web" "$stage/original" "$stage/tests"
 mkdir -p "$stage/web" "$stage/original" "$stage/tests/web"
-cp web/loader.js web/page.js "$stage/web/"
-cp web/loader.js web/page.js "$stage/original/"
+cp web/*.js "$stage/web/"
+cp web/*.js "$stage/original/"
+cp web/make_page.py "$stage/"
 cp tests/web/test_page.py "$stage/tests/web/"
 cp -r tests/golden "$stage/tests/"
 cp tests/web/mutation/package.json tests/web/mutation/package-lock.json \

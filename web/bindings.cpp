@@ -1,7 +1,9 @@
 // The page's window onto the generator and the baud arithmetic. Each
 // exported function reads its text from the input buffer and answers with
 // one JSON value of texts and numbers that the C++ libraries made, so the
-// page formats nothing and computes nothing itself.
+// page formats nothing and computes nothing itself. The JSON is written by
+// nlohmann-json, as the command line's is. Nothing is kept from one call to
+// the next: each call's text and arguments are all it answers from.
 //
 // The module is built without Emscripten's JavaScript runtime: the page
 // loads it with a loader of a few lines (web/loader.js), which is most of
@@ -13,10 +15,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <emscripten/emscripten.h>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,112 +28,17 @@
 
 namespace {
 
-// Builds one JSON value. Strings are UTF-8 as the page wrote them, so only
-// quotes, backslashes and control characters need escapes.
-class Json {
-public:
-    Json& Open(char bracket) {
-        Separate();
-        out_ += bracket;
-        first_ = true;
-        return *this;
-    }
-    Json& Close(char bracket) {
-        out_ += bracket;
-        first_ = false;
-        return *this;
-    }
-    Json& Key(std::string_view key) {
-        Separate();
-        Quote(key);
-        out_ += ':';
-        first_ = true;
-        return *this;
-    }
-    Json& Text(std::string_view text) {
-        Separate();
-        Quote(text);
-        return *this;
-    }
-    Json& Number(std::int64_t number) {
-        Separate();
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-        out_.append(digits, end);
-        return *this;
-    }
-    Json& Null() {
-        Separate(); // every null is its object's last value, or the whole answer
-        out_ += "null";
-        return *this;
-    }
-    Json& Bool(bool value) {
-        Separate();
-        out_ += value ? "true" : "false";
-        return *this;
-    }
-    template <typename Items> Json& Texts(const Items& items) {
-        Open('[');
-        for (const auto& item : items) {
-            Text(item);
-        }
-        return Close(']');
-    }
-    // A drawing's coordinate, to four places.
-    Json& Real(double number) {
-        Separate();
-        char digits[32];
-        const int length = std::snprintf(digits, sizeof digits, "%.4f", number);
-        out_.append(digits, static_cast<std::size_t>(std::max(length, 0)));
-        return *this;
-    }
-    template <typename Items> Json& Numbers(const Items& items) {
-        Open('[');
-        for (const auto item : items) {
-            Number(item);
-        }
-        return Close(']');
-    }
-    std::string& Result() { return out_; }
+using Json = nlohmann::ordered_json;
 
-private:
-    void Separate() {
-        if (!first_) {
-            out_ += ',';
-        }
-        first_ = false;
-    }
-    void Quote(std::string_view text) {
-        out_ += '"';
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                out_ += '\\';
-                out_ += c;
-            } else if (byte < 0x20) {
-                constexpr char kHex[] = "0123456789abcdef";
-                out_ += "\\u00";
-                out_ += kHex[byte >> 4];
-                out_ += kHex[byte & 0xF];
-            } else {
-                out_ += c;
-            }
-        }
-        out_ += '"';
-    }
+// One call's text, written by the page just before it, and its answer,
+// read by the page just after it.
+std::string input;
+std::string output;
 
-    std::string out_;
-    bool first_ = true;
-};
-
-std::string input;  // what the page wrote for the next call
-std::string output; // the last call's answer
-// The speeds the report shows besides the common ones: the finder's other
-// speeds, as --baud=LIST would show them.
-std::vector<std::int32_t> report_extra;
-
-const char* Answer(Json& json) {
-    output = std::move(json.Result());
+const char* Answer(const Json& json) {
+    // The page's texts are UTF-8 already; a broken one still gives an
+    // answer rather than an exception that nothing here catches.
+    output = json.dump(-1, ' ', false, Json::error_handler_t::replace);
     return output.c_str();
 }
 
@@ -219,53 +127,61 @@ std::string Fill(std::string_view name,
     return text;
 }
 
-// A report row's remedy: null where the plain call is ok or has no rate;
-// else {call, error} with the call to choose, or {none} where no call
-// comes within the limit.
-void RemedyCell(Json& json, std::int32_t crystal, const vantorel::SpeedFigures& plain) {
-    if (!vantorel::NeedsRemedy(plain.status)) {
-        json.Null();
-        return;
-    }
-    json.Open('{');
-    if (const auto remedy = vantorel::FindRemedy(crystal, plain.speed)) {
-        json.Key("call")
-            .Text(vantorel::RemedyShortCall(*remedy))
-            .Key("error")
-            .Text(vantorel::FormatSpeedError(*remedy))
-            .Key("title")
-            .Text(Fill("remedyTitle", {{"remedy", vantorel::RemedySentence(*remedy)}}));
-    } else {
-        json.Key("none").Text(Fill("noRemedy"));
-    }
-    json.Close('}');
+// A drawing's coordinate to four places, the precision the frame
+// pictures were checked at.
+double FourPlaces(double number) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.4f", number);
+    return std::strtod(digits, nullptr);
 }
 
-void ChartRow(Json& json, std::int32_t crystal) {
+// A report row's remedy: null where the plain call is ok or has no rate;
+// else {call, error, title} with the call to choose, or {none} where no
+// call comes within the limit.
+Json RemedyCell(std::int32_t crystal, const vantorel::SpeedFigures& plain) {
+    if (!vantorel::NeedsRemedy(plain.status)) {
+        return nullptr;
+    }
+    if (const auto remedy = vantorel::FindRemedy(crystal, plain.speed)) {
+        return {{"call", vantorel::RemedyShortCall(*remedy)},
+                {"error", vantorel::FormatSpeedError(*remedy)},
+                {"title", Fill("remedyTitle", {{"remedy", vantorel::RemedySentence(*remedy)}})}};
+    }
+    return {{"none", Fill("noRemedy")}};
+}
+
+Json ChartRow(std::int32_t crystal) {
     const vantorel::BaudReport report =
         vantorel::ComputeBaudReport(crystal, vantorel::DefaultSpeeds());
-    json.Open('{')
-        .Key("crystal")
-        .Number(crystal)
-        .Key("mhz")
-        .Text(vantorel::FormatMegahertz(crystal))
-        .Key("constant")
-        .Number(report.constant)
-        .Key("standard")
-        .Bool(vantorel::IsStandardCrystal(crystal))
-        .Key("cells")
-        .Open('[');
+    Json cells = Json::array();
     for (const vantorel::SpeedFigures& f : report.speeds) {
-        json.Open('{')
-            .Key("speed")
-            .Number(f.speed)
-            .Key("status")
-            .Text(vantorel::StatusWord(f.status))
-            .Key("error")
-            .Text(vantorel::FormatSpeedError(f))
-            .Close('}');
+        cells.push_back({{"speed", f.speed},
+                         {"status", vantorel::StatusWord(f.status)},
+                         {"error", vantorel::FormatSpeedError(f)}});
     }
-    json.Close(']').Close('}');
+    return {{"crystal", crystal},
+            {"mhz", vantorel::FormatMegahertz(crystal)},
+            {"constant", report.constant},
+            {"standard", vantorel::IsStandardCrystal(crystal)},
+            {"cells", std::move(cells)}};
+}
+
+// The speeds of the other speeds' field that the report shows besides the
+// common ones, as --baud=LIST shows them: none while a word of it is no
+// speed.
+std::vector<std::int32_t> ReportExtraSpeeds(std::string_view typed) {
+    const vantorel::SpeedListReading reading = vantorel::ReadSpeedList(typed, vantorel::kTypedList);
+    std::vector<std::int32_t> extra;
+    if (reading.refused) {
+        return extra;
+    }
+    const std::vector<std::int32_t>& common = vantorel::DefaultSpeeds();
+    for (const std::int32_t speed : vantorel::AscendingSpeeds(reading.speeds)) {
+        if (std::find(common.begin(), common.end(), speed) == common.end()) {
+            extra.push_back(speed);
+        }
+    }
+    return extra;
 }
 
 } // namespace
@@ -283,104 +199,79 @@ EMSCRIPTEN_KEEPALIVE std::size_t vantorel_output_size() {
     return output.size();
 }
 
-// The input as a crystal text, and all that the page shows for it:
-// {ok: true, crystal, constant, status, listing, warnings, reportCaption,
-// report: [{speed, divisor, th1, actual, error, status}], chartRow} or
-// {ok: false, message} with the error box's text. The listing ends its
-// lines with CR LF when `crlf` is not 0. chartRow is the crystal's own row
-// of the chart when it is no standard crystal and the routine serves it,
-// else null.
-EMSCRIPTEN_KEEPALIVE const char* vantorel_calculate(int crlf) {
-    Json json;
-    json.Open('{');
-    const std::optional<std::int32_t> crystal = vantorel::TryParseCrystalText(input);
+// The input's first `crystal_size` bytes as a crystal text, the rest as
+// the other speeds' field, and all that the page shows for them: {ok:
+// true, crystal, constant, status, listing, warnings, reportCaption,
+// report: [{speed, divisor, th1, actual, error, status, usable, remedy}],
+// chartRow} or {ok: false, message, before, typed, after} with the error
+// box's text. The listing ends its lines with CR LF when `crlf` is not 0.
+// chartRow is the crystal's own row of the chart when it is no standard
+// crystal and the routine serves it, else null.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_calculate(std::size_t crystal_size, int crlf) {
+    const std::string_view all = input;
+    const std::string_view text = all.substr(0, crystal_size);
+    const std::optional<std::int32_t> crystal = vantorel::TryParseCrystalText(text);
     if (!crystal) {
         // The message, and its three parts, so that the page can show the
         // typed text apart from the sentence's direction.
-        json.Key("ok")
-            .Bool(false)
-            .Key("message")
-            .Text(vantorel::ConversionFailureSentence(input))
-            .Key("before")
-            .Text(vantorel::kConversionMessageBefore)
-            .Key("typed")
-            .Text(input)
-            .Key("after")
-            .Text(vantorel::MessageWithFullStop(std::string(vantorel::kConversionMessageAfter)));
-        return Answer(json.Close('}'));
+        return Answer({{"ok", false},
+                       {"message", vantorel::ConversionFailureSentence(text)},
+                       {"before", vantorel::kConversionMessageBefore},
+                       {"typed", text},
+                       {"after", vantorel::MessageWithFullStop(
+                                     std::string(vantorel::kConversionMessageAfter))}});
     }
-    const std::vector<std::string> warnings = vantorel::CrystalWarnings(*crystal);
-    json.Key("ok")
-        .Bool(true)
-        .Key("crystal")
-        .Number(*crystal)
-        .Key("constant")
-        .Number(vantorel::CrystalConstant(*crystal))
-        .Key("status")
-        .Text(vantorel::ConstantSentence(*crystal))
-        .Key("listing")
-        .Text(vantorel::SerinitListingFor(*crystal).Join(crlf != 0 ? "\r\n" : "\n"))
-        .Key("warnings")
-        .Texts(warnings)
-        .Key("reportCaption")
-        .Text(vantorel::ReportCaption(*crystal, report_extra))
-        .Key("report")
-        .Open('[');
+    const std::vector<std::int32_t> extra = ReportExtraSpeeds(all.substr(text.size()));
     std::vector<std::int32_t> speeds = vantorel::DefaultSpeeds();
-    speeds.insert(speeds.end(), report_extra.begin(), report_extra.end());
+    speeds.insert(speeds.end(), extra.begin(), extra.end());
     const vantorel::BaudReport report =
         vantorel::ComputeBaudReport(*crystal, vantorel::AscendingSpeeds(std::move(speeds)));
+    Json rows = Json::array();
     for (const vantorel::SpeedFigures& f : report.speeds) {
-        json.Open('{')
-            .Key("speed")
-            .Number(f.speed)
-            .Key("divisor")
-            .Number(f.divisor)
-            .Key("th1")
-            .Text(vantorel::FormatTh1(f))
-            .Key("actual")
-            .Text(vantorel::FormatActualRate(f))
-            .Key("error")
-            .Text(vantorel::FormatSpeedError(f))
-            .Key("status")
-            .Text(vantorel::StatusWord(f.status))
-            .Key("usable")
-            .Bool(vantorel::RateIsUsable(f.status))
-            .Key("remedy");
-        RemedyCell(json, *crystal, f);
-        json.Close('}');
+        rows.push_back({{"speed", f.speed},
+                        {"divisor", f.divisor},
+                        {"th1", vantorel::FormatTh1(f)},
+                        {"actual", vantorel::FormatActualRate(f)},
+                        {"error", vantorel::FormatSpeedError(f)},
+                        {"status", vantorel::StatusWord(f.status)},
+                        {"usable", vantorel::RateIsUsable(f.status)},
+                        {"remedy", RemedyCell(*crystal, f)}});
     }
-    json.Close(']').Key("chartRow");
-    if (warnings.empty() && !vantorel::IsStandardCrystal(*crystal)) {
-        ChartRow(json, *crystal);
-    } else {
-        json.Null();
-    }
-    return Answer(json.Close('}'));
+    const std::vector<std::string> warnings = vantorel::CrystalWarnings(*crystal);
+    const bool own_row = warnings.empty() && !vantorel::IsStandardCrystal(*crystal);
+    return Answer(
+        {{"ok", true},
+         {"crystal", *crystal},
+         {"constant", vantorel::CrystalConstant(*crystal)},
+         {"status", vantorel::ConstantSentence(*crystal)},
+         {"listing", vantorel::SerinitListingFor(*crystal).Join(crlf != 0 ? "\r\n" : "\n")},
+         {"warnings", warnings},
+         {"reportCaption", vantorel::ReportCaption(*crystal, extra)},
+         {"report", std::move(rows)},
+         {"chartRow", own_row ? ChartRow(*crystal) : Json(nullptr)}});
 }
 
 // The chart's rows for every standard crystal, ascending.
 EMSCRIPTEN_KEEPALIVE const char* vantorel_chart() {
-    Json json;
-    json.Open('[');
+    Json rows = Json::array();
     for (const std::int32_t crystal : vantorel::StandardCrystals()) {
-        ChartRow(json, crystal);
+        rows.push_back(ChartRow(crystal));
     }
-    return Answer(json.Close(']'));
+    return Answer(rows);
 }
 
 // One frame at `speed` for the input as a crystal text, as the routine
 // sends it and a receiver at the exact speed samples it: {speed, remedy,
 // caption, actual, edges: the sender's 11 bit edges in receiver bit times,
-// sampled: the sender's bit under each of the receiver's 10 samples, names:
-// the bits' names, text: the same in words}, or null when the crystal has
-// no rate. With `remedy` not 0, the frame of the speed's remedy instead of
-// the plain call's, or null when it has none.
+// sampled: the sender's bit under each of the receiver's 10 samples, right:
+// whether each sample reads its own bit, lanes and names: the picture's
+// words, text: the same in words}, or null when the crystal has no rate.
+// With `remedy` not 0, the frame of the speed's remedy instead of the plain
+// call's, or null when it has none.
 EMSCRIPTEN_KEEPALIVE const char* vantorel_frame(std::int32_t speed, int remedy) {
-    Json json;
     const std::optional<std::int32_t> crystal = vantorel::TryParseCrystalText(input);
     if (!crystal || speed < 1 || speed > vantorel::kMaxSpeed) {
-        return Answer(json.Null());
+        return Answer(nullptr);
     }
     const std::optional<vantorel::SpeedFigures> call =
         remedy != 0 ? vantorel::FindRemedy(*crystal, speed)
@@ -388,7 +279,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_frame(std::int32_t speed, int remedy) 
     const std::optional<vantorel::FrameSamples> frame =
         call ? vantorel::SampleFrame(*call) : std::nullopt;
     if (!frame) {
-        return Answer(json.Null());
+        return Answer(nullptr);
     }
     const vantorel::SpeedFigures& f = *call;
     const std::string caption =
@@ -396,59 +287,33 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_frame(std::int32_t speed, int remedy) 
              {{"speed", std::to_string(speed)},
               {"from", remedy != 0 ? Fill("frameFrom", {{"call", vantorel::RemedyCall(f)}})
                                    : std::string()}});
-    json.Open('{')
-        .Key("speed")
-        .Number(speed)
-        .Key("remedy")
-        .Bool(remedy != 0)
-        .Key("caption")
-        .Text(caption)
-        .Key("actual")
-        .Text(vantorel::FormatActualRate(f))
-        .Key("edges")
-        .Open('[');
+    Json edges = Json::array();
     for (const double edge : frame->sender_edges) {
-        json.Real(edge);
+        edges.push_back(FourPlaces(edge));
     }
-    json.Close(']').Key("sampled").Numbers(frame->sampled_bits).Key("right").Open('[');
+    Json right = Json::array();
+    Json names = Json::array();
     for (std::size_t bit = 0; bit < frame->sampled_bits.size(); ++bit) {
-        json.Bool(frame->sampled_bits[bit] == static_cast<int>(bit));
+        right.push_back(frame->sampled_bits[bit] == static_cast<int>(bit));
+        names.push_back(vantorel::FrameBitName(static_cast<int>(bit)));
     }
-    json.Close(']')
-        .Key("lanes")
-        .Texts(std::array<std::string_view, 2>{"sent", "read"})
-        .Key("names")
-        .Open('[');
-    for (int bit = 0; bit < 10; ++bit) {
-        json.Text(vantorel::FrameBitName(bit));
-    }
-    json.Close(']').Key("text").Text(
-        vantorel::FrameSentence(speed, vantorel::FormatActualRate(f), *frame));
-    return Answer(json.Close('}'));
-}
-
-// The input, the other speeds' field, as the speeds the report shows
-// besides the common ones: none while a word of it is no speed.
-EMSCRIPTEN_KEEPALIVE void vantorel_set_report_speeds() {
-    const vantorel::SpeedListReading reading = vantorel::ReadSpeedList(input, vantorel::kTypedList);
-    report_extra.clear();
-    if (reading.refused) {
-        return;
-    }
-    const std::vector<std::int32_t>& common = vantorel::DefaultSpeeds();
-    for (const std::int32_t speed : vantorel::AscendingSpeeds(reading.speeds)) {
-        if (std::find(common.begin(), common.end(), speed) == common.end()) {
-            report_extra.push_back(speed);
-        }
-    }
+    return Answer(
+        {{"speed", speed},
+         {"remedy", remedy != 0},
+         {"caption", caption},
+         {"actual", vantorel::FormatActualRate(f)},
+         {"edges", std::move(edges)},
+         {"sampled", frame->sampled_bits},
+         {"right", std::move(right)},
+         {"lanes", std::array<std::string_view, 2>{"sent", "read"}},
+         {"names", std::move(names)},
+         {"text", vantorel::FrameSentence(speed, vantorel::FormatActualRate(f), *frame)}});
 }
 
 // The words of a speed list as typed (commas or blanks), for the page's
 // address: [word, ...].
 EMSCRIPTEN_KEEPALIVE const char* vantorel_speed_words() {
-    Json json;
-    json.Texts(vantorel::SpeedWords(input, vantorel::kTypedList));
-    return Answer(json);
+    return Answer(vantorel::SpeedWords(input, vantorel::kTypedList));
 }
 
 // The input's words, one a line, put into a field of at most `max_length`
@@ -480,9 +345,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_fit_words(std::size_t max_length) {
         }
         note.append(".");
     }
-    Json json;
-    json.Open('{').Key("text").Text(text).Key("note").Text(note);
-    return Answer(json.Close('}'));
+    return Answer({{"text", text}, {"note", note}});
 }
 
 // The finder for the input "CHOSEN\nOTHER": the chosen speeds (commas) and
@@ -498,94 +361,72 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_finder() {
         vantorel::ReadSpeedList(text.substr(0, line_end), vantorel::kTypedList).speeds;
     const vantorel::SpeedListReading other = vantorel::ReadSpeedList(
         text.substr(std::min(line_end + 1, text.size())), vantorel::kTypedList);
-    Json json;
-    json.Open('{').Key("ok").Bool(!other.refused).Key("message");
     if (other.refused) {
         // Not the crystals for some of the speeds, as if the rest were fine.
-        json.Text(vantorel::SpeedRefusedSentence(*other.refused))
-            .Key("caption")
-            .Text(vantorel::FinderCaption({}))
-            .Key("count")
-            .Text(Fill("correctOtherSpeeds"))
-            .Key("rows")
-            .Open('[')
-            .Close(']');
-        return Answer(json.Close('}'));
+        return Answer({{"ok", false},
+                       {"message", vantorel::SpeedRefusedSentence(*other.refused)},
+                       {"caption", vantorel::FinderCaption({})},
+                       {"count", Fill("correctOtherSpeeds")},
+                       {"rows", Json::array()}});
     }
     speeds.insert(speeds.end(), other.speeds.begin(), other.speeds.end());
     speeds = vantorel::AscendingSpeeds(std::move(speeds));
-    json.Text("").Key("caption").Text(vantorel::FinderCaption(speeds)).Key("count");
-    if (speeds.empty()) {
-        json.Text(Fill("chooseSpeed")).Key("rows").Open('[').Close(']');
-        return Answer(json.Close('}'));
+    Json rows = Json::array();
+    std::string count = Fill("chooseSpeed");
+    if (!speeds.empty()) {
+        const std::vector<vantorel::CrystalMatch> matches = vantorel::FindCrystals(speeds);
+        count = vantorel::FinderCountSentence(matches.size());
+        for (const vantorel::CrystalMatch& m : matches) {
+            rows.push_back(
+                {{"crystal", m.crystal},
+                 {"mhz", vantorel::FormatMegahertz(m.crystal)},
+                 {"constant", m.constant},
+                 {"worstSpeed", m.worst_speed},
+                 {"worstError", vantorel::FormatErrorPercent(m.worst_error)},
+                 {"useTitle", Fill("useCrystal", {{"crystal", std::to_string(m.crystal)}})}});
+        }
     }
-    const std::vector<vantorel::CrystalMatch> matches = vantorel::FindCrystals(speeds);
-    json.Text(vantorel::FinderCountSentence(matches.size())).Key("rows").Open('[');
-    for (const vantorel::CrystalMatch& m : matches) {
-        json.Open('{')
-            .Key("crystal")
-            .Number(m.crystal)
-            .Key("mhz")
-            .Text(vantorel::FormatMegahertz(m.crystal))
-            .Key("constant")
-            .Number(m.constant)
-            .Key("worstSpeed")
-            .Number(m.worst_speed)
-            .Key("worstError")
-            .Text(vantorel::FormatErrorPercent(m.worst_error))
-            .Key("useTitle")
-            .Text(Fill("useCrystal", {{"crystal", std::to_string(m.crystal)}}))
-            .Close('}');
-    }
-    return Answer(json.Close(']').Close('}'));
+    return Answer({{"ok", true},
+                   {"message", ""},
+                   {"caption", vantorel::FinderCaption(speeds)},
+                   {"count", count},
+                   {"rows", std::move(rows)}});
 }
 
 // What the page shows whatever is typed: {speeds: the common speeds,
-// finderSpeeds: the finder's speeds when the address names none, okLimit:
-// the limit of "ok" as text, marks: {status: mark}, texts: {name: text}}.
+// finderSpeeds: the finder's speeds when the address names none,
+// timerSetUp, okLimit: the limit of "ok" as text, marks: {status: mark},
+// explanations: [{status, mark, meaning}], texts: {name: text}}.
 EMSCRIPTEN_KEEPALIVE const char* vantorel_constants() {
-    Json json;
-    json.Open('{')
-        .Key("speeds")
-        .Numbers(vantorel::DefaultSpeeds())
-        .Key("finderSpeeds")
-        .Numbers(vantorel::DefaultFinderSpeeds())
-        .Key("timerSetUp")
-        .Text(vantorel::kTimerSetUp)
-        .Key("okLimit")
-        .Text(vantorel::OkLimitText())
-        .Key("marks")
-        .Open('{');
-    for (const auto status :
-         {vantorel::SpeedStatus::kOk, vantorel::SpeedStatus::kOff,
-          vantorel::SpeedStatus::kUnreachable, vantorel::SpeedStatus::kUnreliable}) {
-        json.Key(vantorel::StatusWord(status)).Text(StatusMark(status));
-    }
-    json.Close('}').Key("explanations").Open('[');
+    constexpr vantorel::SpeedStatus kStatuses[] = {
+        vantorel::SpeedStatus::kOk, vantorel::SpeedStatus::kOff,
+        vantorel::SpeedStatus::kUnreachable, vantorel::SpeedStatus::kUnreliable};
+    Json marks = Json::object();
+    Json explanations = Json::array();
     // "word: meaning" as {status: word, mark, meaning}.
-    const auto explanation = [&json](std::string_view text, std::string_view mark) {
+    const auto explanation = [&explanations](std::string_view text, std::string_view mark) {
         const std::size_t colon = text.find(':');
-        json.Open('{')
-            .Key("status")
-            .Text(text.substr(0, colon))
-            .Key("mark")
-            .Text(mark)
-            .Key("meaning")
-            .Text(text.substr(colon + 2))
-            .Close('}');
+        explanations.push_back({{"status", text.substr(0, colon)},
+                                {"mark", mark},
+                                {"meaning", text.substr(colon + 2)}});
     };
-    for (const auto status :
-         {vantorel::SpeedStatus::kOk, vantorel::SpeedStatus::kOff,
-          vantorel::SpeedStatus::kUnreachable, vantorel::SpeedStatus::kUnreliable}) {
+    for (const auto status : kStatuses) {
+        marks[vantorel::StatusWord(status)] = StatusMark(status);
         explanation(vantorel::StatusExplanation(status), StatusMark(status));
     }
     // What the report's remedies are, beside the statuses they remedy.
     explanation(vantorel::RemedyExplanation(), "");
-    json.Close(']').Key("texts").Open('{');
+    Json texts = Json::object();
     for (const auto& [name, text] : kPageTexts) {
-        json.Key(name).Text(Fill(name));
+        texts[std::string(name)] = Fill(name);
     }
-    return Answer(json.Close('}').Close('}'));
+    return Answer({{"speeds", vantorel::DefaultSpeeds()},
+                   {"finderSpeeds", vantorel::DefaultFinderSpeeds()},
+                   {"timerSetUp", vantorel::kTimerSetUp},
+                   {"okLimit", vantorel::OkLimitText()},
+                   {"marks", std::move(marks)},
+                   {"explanations", std::move(explanations)},
+                   {"texts", std::move(texts)}});
 }
 
 } // extern "C"

@@ -1,13 +1,12 @@
-"use strict";
 // Loads the libraries' WebAssembly module from the base64 text that the
-// build put into this page, and gives the page its functions. Every call
+// build put into the page, and gives the page its functions. Every call
 // writes its text into the module's input buffer and reads one JSON answer
-// back (web/bindings.cpp). The module is small, so it is compiled at once
-// rather than in the background: that shows the listing sooner.
-function loadVantorel(base64) {
-  // Both decoders skip the blanks around the text. Where both exist, either
-  // gives the same bytes; the page's tests take each way.
-  // Stryker disable next-line ConditionalExpression: either way, the same bytes
+// back (web/bindings.cpp); the module keeps nothing between calls. The
+// module is small, so it is compiled at once rather than in the background:
+// that shows the listing sooner.
+export function loadVantorel(base64) {
+  // Both decoders skip the blanks around the text and give the same bytes;
+  // the page's tests take each way.
   const bytes = Uint8Array.fromBase64
     ? Uint8Array.fromBase64(base64)
     : Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
@@ -16,21 +15,25 @@ function loadVantorel(base64) {
   const imports = {};
   for (const wanted of WebAssembly.Module.imports(module)) {
     imports[wanted.module] = imports[wanted.module] || {};
-    // Stryker disable all: nothing calls it, so no test can tell what its body does
     imports[wanted.module][wanted.name] = () => {
       throw new Error("vantorel: the module called " + wanted.name);
     };
   }
-  // Stryker restore all
   const wasm = new WebAssembly.Instance(module, imports).exports;
   wasm._initialize();
 
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
-  function write(text) {
-    const utf8 = encoder.encode(text);
-    const at = wasm.vantorel_input(utf8.length);
-    new Uint8Array(wasm.memory.buffer, at, utf8.length).set(utf8);
+  // Writes the texts back to back as the next call's input, and gives the
+  // first one's length in bytes, where a call that takes two splits them.
+  function write(text, second = "") {
+    const first = encoder.encode(text);
+    const rest = encoder.encode(second);
+    const at = wasm.vantorel_input(first.length + rest.length);
+    const input = new Uint8Array(wasm.memory.buffer, at, first.length + rest.length);
+    input.set(first);
+    input.set(rest, first.length);
+    return first.length;
   }
   function read(at) {
     return JSON.parse(decoder.decode(
@@ -38,10 +41,11 @@ function loadVantorel(base64) {
   }
   const constants = read(wasm.vantorel_constants());
   return {
-    calculate(text, crlf) { write(text); return read(wasm.vantorel_calculate(crlf ? 1 : 0)); },
+    calculate(text, otherSpeeds, crlf) {
+      return read(wasm.vantorel_calculate(write(text, otherSpeeds), crlf ? 1 : 0));
+    },
     chart() { return read(wasm.vantorel_chart()); },
     speedWords(text) { write(text); return read(wasm.vantorel_speed_words()); },
-    setReportSpeeds(text) { write(text); wasm.vantorel_set_report_speeds(); },
     frame(text, speed, remedy) {
       write(text);
       return read(wasm.vantorel_frame(speed, remedy ? 1 : 0));
@@ -54,7 +58,7 @@ function loadVantorel(base64) {
       write(chosen.join(",") + "\n" + other);
       return read(wasm.vantorel_finder());
     },
-    defaultSpeeds() { return constants.speeds; },
+    speeds: constants.speeds,
     finderSpeeds: constants.finderSpeeds,
     okLimit: constants.okLimit,
     timerSetUp: constants.timerSetUp,

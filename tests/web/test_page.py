@@ -748,7 +748,7 @@ class Explanations(unittest.TestCase):
 
         def frame(text, speed):
             return driver.execute_script(
-                "return vantorelLibraries.frame(arguments[0], arguments[1], false)", text, speed)
+                "return Vantorel.libraries.frame(arguments[0], arguments[1], false)", text, speed)
 
         for text, speed in [("11059200", 0), ("11059200", -9600), ("11059200", 65536),
                             ("x", 9600), ("", 9600)]:
@@ -1088,7 +1088,7 @@ class LinksThePageCannotTakeWhole(unittest.TestCase):
         for words, max_length, text, note in cases:
             with self.subTest(words=words, max_length=max_length):
                 self.assertEqual(driver.execute_script(
-                    "return vantorelLibraries.fitWords(arguments[0], arguments[1])",
+                    "return Vantorel.libraries.fitWords(arguments[0], arguments[1])",
                     words, max_length), {"text": text, "note": note})
 
     def test_a_line_break_in_the_crystal_is_left_out_as_the_field_does(self):

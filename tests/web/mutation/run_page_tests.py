@@ -1,7 +1,8 @@
-"""Stryker's test command for the page: puts the sandbox's scripts, which
-carry every mutant, into the built page in place of the originals, switches
-on the mutant Stryker names (a browser has no environment to read it from),
-and runs the page's tests in Chromium, stopping at the first failure.
+"""Stryker's test command for the page: puts the sandbox's modules, which
+carry every mutant, into the built page in place of the originals (each
+set put together as make_page.py does), switches on the mutant Stryker
+names (a browser has no environment to read it from), and runs the page's
+tests in Chromium, stopping at the first failure.
 
 Neighbouring mutants tend to fall to the same test, and the whole suite
 takes a minute and a half: the tests that killed the last mutants run first,
@@ -9,9 +10,9 @@ on their own, and the whole suite only when they all pass. The killers are
 kept one a line, latest last, in VANTOREL_KILLERS (shared by the runs side
 by side; a line appended at once does not tear).
 
-Run from the sandbox, which holds web/ (the scripts under test) and
-original/ (the scripts as the built page holds them). Environment:
-VANTOREL_BUILT_PAGE, the page scripts/web.sh built; VANTOREL_KILLERS; the
+Run from the sandbox, which holds make_page.py, web/ (the modules under
+test) and original/ (the modules as the built page holds them).
+Environment: VANTOREL_BUILT_PAGE, the page scripts/web.sh built; VANTOREL_KILLERS; the
 page tests' own VANTOREL_CLI, AXE_JS and SCREENSHOT_DIR.
 """
 
@@ -23,14 +24,15 @@ import sys
 import tempfile
 from pathlib import Path
 
+from make_page import bundle
+
 
 def main():
     html = Path(os.environ["VANTOREL_BUILT_PAGE"]).read_text(encoding="utf-8")
-    for script in ("loader.js", "page.js"):
-        original = Path("original", script).read_text(encoding="utf-8")
-        if html.count(original) != 1:
-            sys.exit(f"the built page does not hold {script} as it stands; rebuild it")
-        html = html.replace(original, Path("web", script).read_text(encoding="utf-8"))
+    original = bundle(Path("original", "page.js"))
+    if html.count(original) != 1:
+        sys.exit("the built page does not hold the modules as they stand; rebuild it")
+    html = html.replace(original, bundle(Path("web", "page.js")))
     mutant = os.environ.get("__STRYKER_ACTIVE_MUTANT__")
     if mutant is not None:
         switch = f"<script>globalThis.__stryker__ = {{activeMutant: {json.dumps(mutant)}}};</script>\n"
@@ -41,8 +43,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         page = Path(folder, "vantorel.html")
         page.write_text(html, encoding="utf-8")
-        env = dict(os.environ, VANTOREL_PAGE=str(page), VANTOREL_PAGE_INSTRUMENTED="1",
-                   VANTOREL_FAIL_FAST="1")
+        env = dict(os.environ, VANTOREL_PAGE=str(page), VANTOREL_FAIL_FAST="1")
         first = recent_killers(killers)
         if first and run_tests(first, env, killers) != 0:
             return 1
