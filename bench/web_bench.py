@@ -11,6 +11,8 @@ the same run, in the same headless Chromium:
   answer written), against writing the same prepared answer into the same
   elements; the median of rounds of alternating batches.
 
+And the page's size against its budget of 300 KB.
+
 Usage: web_bench.py PAGE [LOADS]; needs python3-selenium and
 chromium-driver (Debian's /usr/bin/python3).
 """
@@ -28,6 +30,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 LOAD_TARGET = 1.3
 TYPING_TARGET = 2.0
+SIZE_BUDGET = 300 * 1024
 
 
 def floor_page(page_html, listing):
@@ -140,6 +143,9 @@ def main():
     report("paint", page_paint, floor_paint, "ms", LOAD_TARGET)
     report("script", page_script, floor_script, "ms", LOAD_TARGET)
     report("typing", typing_page, typing_floor, "ms", TYPING_TARGET)
+    size = sizes[0] / SIZE_BUDGET
+    print(f"size    page {sizes[0]} bytes  budget {SIZE_BUDGET} bytes  ratio {size:5.2f}"
+          f"  (target 1: {'met' if size <= 1 else 'NOT met'})")
 
 
 def chromium_version():

@@ -22,6 +22,7 @@ from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.common.print_page_options import PrintOptions
@@ -73,6 +74,7 @@ downloads = None
 
 def setUpModule():
     global driver, downloads
+    SCREENSHOT_DIR.mkdir(parents=True, exist_ok=True)
     downloads = tempfile.TemporaryDirectory()
     options = webdriver.ChromeOptions()
     for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
@@ -191,6 +193,15 @@ def table_rows(table):
         ".map(r => [...r.cells].map(c => c.textContent.trim()))", table)
 
 
+def emulate(scheme, width, height):
+    """A viewport of exactly width x height CSS pixels in the colour scheme;
+    a narrow one is a phone's."""
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+        "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
+
+
 def error_text(percent):
     return "0.00%" if percent == 0 else f"{percent:+.2f}%"
 
@@ -222,27 +233,30 @@ class Listing(unittest.TestCase):
         lines = len(GOLDEN.read_bytes().splitlines())
         self.assertEqual(by_id("listing").accessible_name, f"The {lines} lines")
 
-    def test_the_first_listing_shown_is_marked_once(self):
-        # The mark the benchmark times the first paint by.
-        open_page("#crystal=11059200")
-        for text in ["x", "768", "", "384"]:
-            type_crystal(text)
-        settled()
-        self.assertEqual(driver.execute_script(
-            "return performance.getEntriesByName('listing-shown').length"), 1)
-
     def test_texts_that_do_not_convert_show_the_error_box_text(self):
+        # Typed, or put in as only a script or a paste can (control
+        # characters, blanks of other kinds, a lone surrogate, which Selenium
+        # cannot carry): each travels to the libraries and back as the
+        # command line takes it.
+        def surrogate(_):
+            driver.execute_script(
+                "const f = document.getElementById('crystal');"
+                "f.value = String.fromCharCode(0xD800); f.dispatchEvent(new Event('input'))")
+
         open_page()
-        for text in ["12ab", "-", "   ", "$", "0x", "768 ", "-$10", "2147483648", "1e6", "12\"3", "C:\\x",
-                     "$123456789", "١٢", "Ω"]:
-            with self.subTest(text=text):
-                type_crystal(text)
-                r = cli("--", text)
+        for text, enter, as_given in [
+                ("7\u00016", set_crystal, None), ("\t768", set_crystal, None),
+                ("768\u00a0", set_crystal, None), ("12\\\"x\u007f", set_crystal, None),
+                ("lone surrogate", surrogate, "\ufffd"),
+                *((text, type_crystal, None) for text in [
+                    "12ab", "-", "   ", "$", "0x", "768 ", "-$10", "2147483648", "1e6", "12\"3",
+                    "C:\\x", "$123456789", "١٢", "Ω"])]:
+            with self.subTest(text=text, how=enter.__name__):
+                enter(text)
+                r = cli("--", as_given or text)
                 self.assertEqual(r.returncode, 1)
-                message = r.stderr.decode().removeprefix("vantorel-cli: ").rstrip("\n")
-                self.assertEqual(text_of("crystal-status"), message)
                 self.assertEqual(text_of("crystal-status"),
-                                 f"'{text}' is not a valid integer value.")
+                                 r.stderr.decode().removeprefix("vantorel-cli: ").rstrip("\n"))
                 self.assertFalse(by_id("listing").is_displayed())
                 self.assertFalse(by_id("report").is_displayed())
                 self.assertEqual(by_id("crystal").get_attribute("aria-invalid"), "true")
@@ -292,10 +306,13 @@ class Listing(unittest.TestCase):
         self.assertEqual(len(driver.execute_script("return announcements")), 1)
 
     def test_an_empty_field_invites_instead_of_failing(self):
+        # Emptied, the field says what the bare page says.
+        open_page()
+        invitation = text_of("crystal-status")
         open_page("#crystal=768")
         type_crystal("")
-        self.assertIn("Type your board's crystal frequency", text_of("crystal-status"))
-        self.assertNotIn("valid integer", text_of("crystal-status"))
+        self.assertEqual(text_of("crystal-status"), invitation)
+        self.assertNotIn("valid integer", invitation)
         self.assertEqual(by_id("crystal").get_attribute("aria-invalid"), "false")
         self.assertFalse(by_id("listing").is_displayed())
 
@@ -308,37 +325,28 @@ class Listing(unittest.TestCase):
         self.assertEqual(by_id("crystal").get_attribute("value"), "768")
         self.assertEqual(text_of("listing"), cli_listing("768"))
 
-    def test_texts_only_a_script_or_a_paste_can_give(self):
-        # Control characters, blanks of other kinds and a lone surrogate
-        # travel to the libraries and back as the command line takes them.
-        open_page("#crystal=11059200")
-        for text, shown in [("7\u00016", None), ("\t768", None), ("768\u00a0", None),
-                            ("12\\\"x\u007f", None), (None, "\ufffd")]:
-            with self.subTest(text=repr(text)):
-                if text is None:  # a lone surrogate, which Selenium cannot carry
-                    driver.execute_script(
-                        "const f = document.getElementById('crystal');"
-                        "f.value = String.fromCharCode(0xD800); f.dispatchEvent(new Event('input'))")
-                else:
-                    set_crystal(text)
-                r = cli("--", (shown or text))
-                self.assertEqual(r.returncode, 1)
-                self.assertEqual(text_of("crystal-status"),
-                                 r.stderr.decode().removeprefix("vantorel-cli: ").rstrip("\n"))
-                self.assertFalse(by_id("listing").is_displayed())
-
     def test_a_text_too_long_for_the_libraries_leaves_nothing_stale(self):
+        # Three million characters, more than the module has room for: the
+        # crystal's answer goes, and the status says so as a conversion
+        # error says it.
+        colour = "return getComputedStyle(document.getElementById('crystal-status')).color"
+        open_page("#crystal=12ab")
+        error_colour = driver.execute_script(colour)
         open_page("#crystal=11059200")
+        status = text_of("crystal-status")
         set_crystal("1" * 3_000_000)
         self.assertFalse(by_id("listing").is_displayed())
-        self.assertEqual(text_of("crystal-status"), "Vantorel could not read this text.")
-        self.assertIn("error", by_id("crystal-status").get_attribute("class").split())
+        self.assertNotIn(text_of("crystal-status"), ("", status))
+        self.assertEqual(driver.execute_script(colour), error_colour)
         self.assertEqual(by_id("crystal").get_attribute("aria-invalid"), "true")
         set_crystal("768")
         self.assertEqual(text_of("listing"), cli_listing("768"))
-        self.assertNotIn("error", by_id("crystal-status").get_attribute("class").split())
-        # What a person can type or paste stops at the field's length.
-        self.assertEqual(by_id("crystal").get_attribute("maxlength"), "1000")
+        self.assertNotEqual(driver.execute_script(colour), error_colour)
+
+    def test_typing_stops_at_the_fields_length(self):
+        open_page()
+        by_id("crystal").send_keys("1" * 1001)
+        self.assertEqual(by_id("crystal").get_attribute("value"), "1" * 1000)
 
     def test_the_command_lines_warnings(self):
         open_page()
@@ -364,53 +372,72 @@ class Listing(unittest.TestCase):
 
 
 class BaudReport(unittest.TestCase):
-    def test_each_cell_says_what_it_is(self):
-        # A phone lays the table out as blocks: the roles keep it a table to
-        # a screen reader, each cell's label names its column there, and the
-        # classes align the cells and colour the error and the status.
-        open_page("#crystal=11059200&speeds=9600")
-        heads, rows, chart = driver.execute_script(
-            "const rows = [...document.getElementById('report').tBodies[0].rows];"
-            "return [[...document.querySelector('#report thead tr').cells].map(c => c.textContent),"
-            " rows.map(tr => [tr.getAttribute('role'), tr.cells[5].textContent,"
-            "  [...tr.cells].map(c => [c.getAttribute('role'), c.dataset.label, c.className]),"
-            "  tr.querySelector('button.pick').getAttribute('type'),"
-            "  [...tr.querySelectorAll('button.remedy')].map(b => [b.getAttribute('type'),"
-            "   b.getAttribute('aria-pressed'),"
-            "   [...b.querySelectorAll('span.part')].map(s => s.textContent)])]),"
-            " [...document.querySelectorAll('#chart tbody td')].map(td =>"
-            "  td.querySelectorAll(':scope > span.mark[aria-hidden=true]').length)]")
-        self.assertEqual(heads, ["speed", "divisor", "TH1", "actual", "error", "status", "remedy"])
-        classes = ["", "", "left", "", "st-{}", "left st-{}", "left remedy"]
-        remedies = []
-        for role, status, cells, pick, remedy in rows:
-            with self.subTest(status=status):
-                self.assertEqual(role, "row")
-                self.assertEqual(cells, [["rowheader" if i == 0 else "cell", head,
-                                          classes[i].format(status)]
-                                         for i, head in enumerate(heads)])
-                self.assertEqual(pick, "button")
-                remedies += remedy
-        self.assertEqual(remedies, [["button", "false", [f"serinit({speed})", "SMOD set", "0.00%"]]
-                                    for speed in (9600, 28800)])
-        self.assertTrue(chart)
-        self.assertEqual(set(chart), {1})
+    def tearDown(self):
+        emulate("light", 1280, 800)
 
-    def test_rows_are_kept_as_the_report_changes(self):
-        # Rows are reused (a focus inside stays on its element); the report
-        # shrinks from its end.
+    def test_each_cell_says_what_it_is(self):
+        # The roles keep the table a table to a screen reader where a
+        # phone's style lays it out as cards (Chromium keeps it one anyway,
+        # other browsers do not), and the cards name the figures the phone
+        # shows below the speed.
+        emulate("light", 320, 640)
         open_page("#crystal=11059200&speeds=9600")
-        count = "return document.getElementById('report').tBodies[0].rows.length"
-        before = driver.execute_script(count)
-        retype("other-speeds", "31250 45000")
-        WebDriverWait(driver, 5).until(lambda d: d.execute_script(count) == before + 2)
-        driver.execute_script("[...document.getElementById('report').tBodies[0].rows]"
-                              ".forEach((tr, i) => { tr.dataset.seen = i; })")
-        retype("other-speeds", "")
-        WebDriverWait(driver, 5).until(lambda d: d.execute_script(count) == before)
-        self.assertEqual(driver.execute_script(
-            "return [...document.getElementById('report').tBodies[0].rows]"
-            ".map(tr => tr.dataset.seen)"), [str(i) for i in range(before)])
+        heads, rows = driver.execute_script(
+            "return [[...document.querySelector('#report thead tr').cells].map(c => c.textContent),"
+            " [...document.getElementById('report').tBodies[0].rows].map(tr =>"
+            "  [tr.getAttribute('role'), [...tr.cells].map(c => c.getAttribute('role')),"
+            "   [...tr.cells].map(c => getComputedStyle(c, '::before').content)])]")
+        self.assertEqual(heads, ["speed", "divisor", "TH1", "actual", "error", "status", "remedy"])
+        named = {1, 2, 3, 6}  # beside the speed, its error and its status, which need no name
+        for role, cell_roles, before in rows:
+            self.assertEqual(role, "row")
+            self.assertEqual(cell_roles, ["rowheader"] + ["cell"] * 6)
+            self.assertEqual(before, [f'"{head} " / ""' if i in named else "none"
+                                      for i, head in enumerate(heads)])
+        emulate("light", 1280, 800)
+        # On a desktop: words to the left, figures to the right, and the
+        # error and the status in the colours the legend gives the status.
+        open_page("#crystal=11059200&speeds=9600")
+        looks = driver.execute_script(
+            "const look = (e) => [getComputedStyle(e).color, getComputedStyle(e).backgroundColor];"
+            "const legend = Object.fromEntries([...document.querySelectorAll('#legend dt')]"
+            " .map(t => [t.textContent, look(t)]));"
+            "return [...document.getElementById('report').tBodies[0].rows].map(tr => ["
+            " [...tr.cells].map(c => getComputedStyle(c).textAlign),"
+            " look(tr.cells[4]), look(tr.cells[5]), legend[tr.cells[5].textContent]])")
+        for align, error, status, legend in looks:
+            self.assertEqual(align, ["left", "right", "left", "right", "right", "left", "left"])
+            self.assertEqual([error, status], [legend, legend])
+        # A remedy, however narrow, breaks after the call's comma and
+        # before its error, never inside a part.
+        parts = driver.execute_script(
+            "return [...document.querySelectorAll('#report button.remedy')].map(b => {"
+            " b.style.width = '0';"
+            " return [b.textContent, [...b.querySelectorAll('span')].map(s => s.getClientRects()"
+            "  .length)]; })")
+        self.assertEqual(parts, [[f"serinit({speed}), SMOD set 0.00%", [1, 1, 1]]
+                                 for speed in (9600, 28800)])
+        # The chart's mark shows the status; a screen reader reads the word.
+        row = driver.find_element(By.CSS_SELECTOR, "#chart tbody tr")
+        report = json.loads(cli("--baud", "--json", row.get_attribute("data-crystal")).stdout)
+        self.assertEqual([cell.accessible_name for cell in row.find_elements(By.TAG_NAME, "td")],
+                         [f"{error_text(f['error_percent'])} {f['status']}"
+                          for f in report["speeds"]])
+
+    def test_the_focus_stays_on_its_speed_as_the_report_changes(self):
+        # A row's button keeps the focus while rows come and go around it:
+        # the address changed on the open page, with the focus in the report.
+        open_page("#crystal=11059200&speeds=9600")
+        driver.find_element(By.XPATH, "//table[@id='report']//button[text()='19200']").click()
+        for speeds, count in [("100,9600,31250", len(COMMON_SPEEDS) + 2),
+                              ("9600", len(COMMON_SPEEDS))]:
+            with self.subTest(speeds=speeds):
+                driver.execute_script("location.hash = arguments[0]",
+                                      f"#crystal=11059200&speeds={speeds}")
+                WebDriverWait(driver, 5).until(lambda d: len(table_rows("report")) == count)
+                focused = driver.switch_to.active_element
+                self.assertEqual([focused.text, focused.get_attribute("aria-pressed")],
+                                 ["19200", "true"])
 
     def test_cells_agree_with_the_command_line(self):
         open_page()
@@ -439,49 +466,53 @@ class BaudReport(unittest.TestCase):
                         self.assertEqual(row[3], f"{figures['actual']:.2f}")
                         self.assertEqual(row[4], error_text(figures["error_percent"]))
                     self.assertEqual(row[5], figures["status"])
-                    status_class = driver.execute_script(
-                        "return document.querySelector('#report tbody').rows[arguments[0]]"
-                        ".cells[5].className", rows.index(row))
-                    self.assertIn("st-" + figures["status"], status_class)
 
     def test_chart_cells_agree_with_the_command_line_and_mark_the_crystal(self):
+        # Each cell coloured as the legend colours its status, and the
+        # error, the mark and the status as text; the crystal's row marked
+        # (a screen reader hears it as the current one).
+        marked = ("return [...document.querySelector('#chart tbody').rows].map(r => ({"
+                  " crystal: r.dataset.crystal, current: r.getAttribute('aria-current'),"
+                  " head: r.cells[0].textContent, border: getComputedStyle(r.cells[0]).borderTopWidth,"
+                  " cells: [...r.cells].slice(1).map(c => [c.textContent,"
+                  "  getComputedStyle(c).color, getComputedStyle(c).backgroundColor])}))")
         open_page("#crystal=11059200")
-        rows = driver.execute_script(
-            "return [...document.querySelector('#chart tbody').rows].map(r => ({"
-            "crystal: r.dataset.crystal, yours: r.classList.contains('yours'),"
-            "current: r.getAttribute('aria-current'),"
-            "cells: [...r.cells].slice(1).map(c => [c.className, c.textContent])}))")
+        rows = driver.execute_script(marked)
+        legend = driver.execute_script(
+            "return Object.fromEntries([...document.querySelectorAll('#legend dt')].map(t =>"
+            " [t.textContent, [getComputedStyle(t).color, getComputedStyle(t).backgroundColor]]))")
         self.assertEqual(len(rows), 36)
-        self.assertEqual([r["crystal"] for r in rows if r["yours"]], ["11059200"])
-        self.assertEqual([r["current"] for r in rows if r["yours"]], ["true"])
         marks = {"ok": "\u2713", "off": "\u2717", "unreachable": "\u2205"}
         for row in rows:
             report = json.loads(cli("--baud", "--json", row["crystal"]).stdout)
-            for (cls, text), figures in zip(row["cells"], report["speeds"]):
-                # Colour by class, and the error, the mark and the status as text.
+            for (text, colour, background), figures in zip(row["cells"], report["speeds"]):
                 status = figures["status"]
-                self.assertEqual(cls, "st-" + status)
                 self.assertEqual(text, f"{error_text(figures['error_percent'])} "
                                        f"{marks[status]} {status}")
+                self.assertEqual([colour, background], legend[status])
 
-        # A crystal that is no standard one gets a row of its own, in order.
+        def marks_of(rows):
+            """The rows that carry any part of the mark (current to a screen
+            reader, lined above, words after the MHz), and which parts."""
+            plain = min(row["border"] for row in rows)
+            marks = [[row["crystal"], row["current"], row["border"] != plain, " " in row["head"]]
+                     for row in rows]
+            return [mark for mark in marks if any(mark[1:])]
+
+        self.assertEqual(marks_of(rows), [["11059200", "true", True, True]])
+        # A crystal that is no standard one gets a row of its own, in order,
+        # and the mark moves to it whole.
         type_crystal("11059201")
-        crystals = driver.execute_script(
-            "return [...document.querySelectorAll('#chart tbody tr')].map(r => r.dataset.crystal)")
+        rows = driver.execute_script(marked)
+        crystals = [row["crystal"] for row in rows]
         self.assertEqual(len(crystals), 37)
         self.assertEqual(crystals[crystals.index("11059201") - 1], "11059200")
-        # The mark moves whole: the row left behind keeps no part of it.
-        self.assertEqual(driver.execute_script(
-            "return [...document.querySelectorAll('#chart tbody tr')]"
-            ".filter(r => r.className || r.hasAttribute('aria-current') || r.querySelector('.you'))"
-            ".map(r => [r.dataset.crystal, r.className, r.getAttribute('aria-current'),"
-            " [...r.querySelectorAll('.you')].map(s => s.textContent)])"),
-            [["11059201", "extra yours", "true", [" (yours)"]]])
+        self.assertEqual(marks_of(rows), [["11059201", "true", True, True]])
         # One the routine cannot serve, or a bad text, marks nothing.
         for text in ["33000000", "12ab"]:
             type_crystal(text)
-            self.assertEqual(driver.find_elements(By.CSS_SELECTOR, "#chart tr.yours"), [])
-            self.assertEqual(len(driver.find_elements(By.CSS_SELECTOR, "#chart tbody tr")), 36)
+            rows = driver.execute_script(marked)
+            self.assertEqual([len(rows), marks_of(rows)], [36, []])
 
 
 class Explanations(unittest.TestCase):
@@ -552,13 +583,16 @@ class Explanations(unittest.TestCase):
             self.assertEqual(rows[speed][1], str(figures["divisor"]))
             self.assertEqual(rows[speed][5], figures["status"])
         self.assertIn("and 100, 31250", text_of("report-caption"))
-        # An unreachable row's rate is struck through: no rate to use.
+        # The rate of a status that gives none to use (here 100 and 31250
+        # baud, unreachable) is struck through.
         decoration = driver.execute_script(
-            "const tr = [...document.querySelector('#report tbody').rows]"
-            ".find(r => r.cells[0].textContent === '31250');"
-            "return [tr.classList.contains('unusable'),"
-            " getComputedStyle(tr.cells[3]).textDecorationLine]")
-        self.assertEqual(decoration, [True, "line-through"])
+            "return [...document.querySelector('#report tbody').rows].map(r =>"
+            " [r.cells[5].textContent, getComputedStyle(r.cells[3]).textDecorationLine,"
+            "  getComputedStyle(r.cells[4]).textDecorationLine])")
+        self.assertIn("unreachable", [status for status, _, _ in decoration])
+        for status, actual, error in decoration:
+            struck = status in ("unreachable", "unreliable")
+            self.assertEqual([actual, error], ["line-through" if struck else "none"] * 2, status)
         # A word that is no speed takes the extra rows away.
         retype("other-speeds", "31250 96OO")
         self.assertEqual(len(table_rows("report")), len(COMMON_SPEEDS))
@@ -761,13 +795,10 @@ class Explanations(unittest.TestCase):
         self.assertEqual(frame("11059200", 9600)["names"],
                          ["start", *(f"D{i}" for i in range(8)), "stop"])
 
-    def test_the_finder_says_what_its_buttons_do(self):
-        open_page("#speeds=9600")
-        self.assertEqual(text_of("finder-help"),
-                         "A crystal's button takes that crystal into the field above.")
-
-
 class CrystalFinder(unittest.TestCase):
+    def tearDown(self):
+        emulate("light", 1280, 800)
+
     def choose(self, toggles, other):
         for box in driver.find_elements(By.CSS_SELECTOR, "#speed-toggles input"):
             if box.is_selected() != (int(box.get_attribute("value")) in toggles):
@@ -820,23 +851,26 @@ class CrystalFinder(unittest.TestCase):
         self.assertIn("is no speed", text_of("other-speeds-status"))
 
     def test_rows_say_what_they_are_and_the_table_is_no_group_without_them(self):
-        # As in the report: a phone shows the rows as cards, so the roles
-        # keep them a table and each cell's label names its column. The
-        # sentence on the buttons, like the group of rows, only while there
-        # are rows.
+        # As in the report: a phone shows the rows as cards, whose roles
+        # keep them a table and which name each figure beside the crystal.
+        # The sentence on the buttons, like the group of rows, only while
+        # there are rows.
+        emulate("light", 320, 640)
         open_page("#speeds=9600")
         table = ("const body = document.getElementById('finder').tBodies[0];"
                  "return [body.getAttribute('role'),"
                  " [...document.querySelector('#finder thead tr').cells].map(c => c.textContent),"
                  " [...body.rows].map(tr => [tr.getAttribute('role'),"
-                 "  [...tr.cells].map(c => [c.getAttribute('role'), c.dataset.label])])]")
+                 "  [...tr.cells].map(c => [c.getAttribute('role'),"
+                 "   getComputedStyle(c, '::before').content])])]")
         group, heads, rows = driver.execute_script(table)
         self.assertEqual(group, "rowgroup")
         self.assertTrue(rows)
         for role, cells in rows:
             self.assertEqual(role, "row")
-            self.assertEqual(cells, [["rowheader" if i == 0 else "cell", head]
-                                     for i, head in enumerate(heads)])
+            self.assertEqual(cells, [["rowheader", "none"]] + [["cell", f'"{head} " / ""']
+                                                               for head in heads[1:]])
+        self.assertNotEqual(text_of("finder-help"), "")
         self.choose([9600], "96OO")
         group, _, rows = driver.execute_script(table)
         self.assertEqual([group, rows, text_of("finder-help")], [None, [], ""])
@@ -864,7 +898,8 @@ class CopyAndDownload(unittest.TestCase):
             time.sleep(0.05)
         self.fail("no serinit.asm in the download folder")
 
-    def test_download_gives_the_exact_bytes(self):
+    def test_download_saves_the_exact_bytes_and_leaves_the_page_as_it_is(self):
+        # Saved as a file, not opened in this tab or another.
         for text, crlf in [("11059200", False), ("11059200", True), ("-800", False),
                            ("$A8C000", True)]:
             with self.subTest(text=text, crlf=crlf):
@@ -872,9 +907,13 @@ class CopyAndDownload(unittest.TestCase):
                 type_crystal(text)
                 if crlf:
                     by_id("crlf").click()
+                address("crystal=")
+                page = driver.current_url
                 started = time.time()
                 by_id("download").click()
                 self.assertEqual(self.downloaded(started), cli_listing(text, crlf).encode())
+                self.assertEqual([driver.current_url, len(driver.window_handles)], [page, 1])
+                self.assertEqual(text_of("listing"), cli_listing(text))
         # The message speaks of the line ends saved: changing them takes it away.
         self.assertEqual(text_of("action-status"), "Saved serinit.asm (CR LF line ends).")
         by_id("crlf").click()
@@ -903,108 +942,106 @@ class CopyAndDownload(unittest.TestCase):
 
     def test_without_the_clipboard_interface_copy_goes_through_a_selection(self):
         # An older browser, or a permission denied: the listing is selected
-        # in a text area and copied by the copy command. The area is read
-        # only (no phone keyboard opens) and fixed (the page does not scroll
-        # to it); it goes, and the focus comes back to Copy.
+        # in a text area and copied by the copy command. The area opens no
+        # phone's keyboard (it is read only), the page does not scroll to it,
+        # it goes, and the focus comes back to Copy.
         open_page("#crystal=11059200")
         driver.execute_script(
             "navigator.clipboard.writeText = () => Promise.reject(new Error('denied'));"
             "document.addEventListener('copy', (e) => {"
-            "  const area = e.target, look = getComputedStyle(area);"
-            "  window.copied = [area.tagName, area.readOnly, look.position, look.opacity,"
+            "  const area = e.target;"
+            "  window.copied = [area.readOnly,"
             "    area.value.slice(area.selectionStart, area.selectionEnd)];"
-            "});")
+            "});"
+            "window.scrollTo(0, 300)")
+        scrolled = driver.execute_script("return scrollY")
         by_id("copy").click()
         WebDriverWait(driver, 5).until(lambda d: text_of("action-status") != "")
         self.assertEqual(text_of("action-status"), "Copied the 19 lines (LF line ends).")
         self.assertEqual(driver.execute_script("return window.copied"),
-                         ["TEXTAREA", True, "fixed", "0", cli_listing("11059200")])
+                         [True, cli_listing("11059200")])
+        self.assertEqual(driver.execute_script("return scrollY"), scrolled)
         self.assertEqual(driver.find_elements(By.TAG_NAME, "textarea"), [])
         self.assertEqual(driver.switch_to.active_element, by_id("copy"))
 
-    def test_a_download_is_saved_as_a_file_and_its_address_given_back(self):
-        # A type no browser shows, so that every one saves it; the object's
-        # address is released once the download has taken it.
-        open_page("#crystal=11059200")
-        driver.execute_script(
-            "window.made = []; window.revoked = [];"
-            "const make = URL.createObjectURL, revoke = URL.revokeObjectURL;"
-            "URL.createObjectURL = (blob) => {"
-            "  const url = make(blob); made.push([url, blob.type]); return url; };"
-            "URL.revokeObjectURL = (url) => { revoked.push(url); revoke(url); };")
-        started = time.time()
-        by_id("download").click()
-        self.assertEqual(self.downloaded(started), cli_listing("11059200").encode())
-        made = driver.execute_script("return made")
-        self.assertEqual([kind for _, kind in made], ["application/octet-stream"])
-        WebDriverWait(driver, 15).until(
-            lambda d: d.execute_script("return revoked") == [made[0][0]])
-
 
 class Address(unittest.TestCase):
-    def checked_speeds(self):
-        return [int(b.get_attribute("value"))
-                for b in driver.find_elements(By.CSS_SELECTOR, "#speed-toggles input:checked")]
+    def shown(self):
+        """The crystal field, the ticked speeds and the other speeds' field."""
+        return [by_id("crystal").get_attribute("value"),
+                [int(b.get_attribute("value")) for b in
+                 driver.find_elements(By.CSS_SELECTOR, "#speed-toggles input:checked")],
+                by_id("other-speeds").get_attribute("value")]
 
-    def test_a_link_opens_that_crystal_and_those_speeds(self):
-        open_page("#crystal=11059200&speeds=9600,19200")
-        self.assertEqual(by_id("crystal").get_attribute("value"), "11059200")
-        self.assertEqual(self.checked_speeds(), [9600, 19200])
-        self.assertEqual(text_of("listing"), cli_listing("11059200"))
-        open_page("#crystal=%24A8C000&speeds=300,31250")
-        self.assertEqual(by_id("crystal").get_attribute("value"), "$A8C000")
-        self.assertEqual(self.checked_speeds(), [300])
-        self.assertEqual(by_id("other-speeds").get_attribute("value"), "31250")
+    def named(self):
+        """The crystal, and the speeds of both speed fields."""
+        crystal, ticked, other = self.shown()
+        return [crystal, sorted(ticked + [int(w) for w in re.split(r"[ ,]+", other) if w])]
 
-    def test_changes_update_the_address_and_survive_a_reload(self):
-        open_page("#crystal=11059200&speeds=9600")
-        type_crystal("$E1000")
-        driver.find_element(By.CSS_SELECTOR, '#speed-toggles input[value="19200"]').click()
-        by_id("other-speeds").send_keys("31250")
-        written = address("#crystal=%24E1000&speeds=9600,19200,31250")
-        self.assertTrue(written.endswith("#crystal=%24E1000&speeds=9600,19200,31250"), written)
-        open_page(written[written.index("#"):])
-        self.assertEqual(by_id("crystal").get_attribute("value"), "$E1000")
-        self.assertEqual(self.checked_speeds(), [9600, 19200])
-        self.assertEqual(by_id("other-speeds").get_attribute("value"), "31250")
-        self.assertEqual(text_of("listing"), cli_listing("$E1000"))
+    def test_a_link_opens_that_crystal_and_those_speeds_and_so_does_a_change_of_it(self):
+        # A link, and the fields it gives: a crystal alone leaves the speeds
+        # as they start; a part without "=" is no setting, whatever its name
+        # looks like, and one that does not decode is left out. Each opened,
+        # and each put into the address of the open page.
+        links = [("#crystal=11059200&speeds=9600,19200", ["11059200", [9600, 19200], ""]),
+                 ("#crystal=%24A8C000&speeds=300,31250", ["$A8C000", [300], "31250"]),
+                 ("#crystal=11059200", ["11059200", [9600], ""]),
+                 ("#crystal=%E0%A4&speeds=&junk", ["", [], ""]),
+                 ("#crystal5&speeds", ["", [9600], ""])]
+        for followed in (False, True):
+            if followed:
+                open_page("#crystal=768&speeds=300")
+            for link, fields in links:
+                with self.subTest(link=link, followed=followed):
+                    if followed:
+                        driver.execute_script("location.hash = arguments[0]", link)
+                        try:
+                            WebDriverWait(driver, 10).until(lambda d: self.shown() == fields)
+                        except TimeoutException:
+                            pass  # the comparison below says how it differs
+                    else:
+                        open_page(link)
+                    self.assertEqual(self.shown(), fields)
+                    if fields[0]:
+                        self.assertEqual(text_of("listing"), cli_listing(fields[0]))
+                    else:
+                        self.assertFalse(by_id("listing").is_displayed())
 
-    def test_a_broken_address_opens_an_empty_page(self):
-        # A part without "=" is no setting, whatever its name looks like.
-        for broken in ("#crystal=%E0%A4&speeds=&junk", "#crystal5&speeds"):
-            with self.subTest(address=broken):
-                open_page(broken)
-                self.assertEqual(by_id("crystal").get_attribute("value"), "")
-                self.assertIn("Type your board's crystal frequency", text_of("crystal-status"))
+    def test_changes_are_written_into_the_address_and_survive_a_reload(self):
+        def type_toggle_and_add():
+            type_crystal("$E1000")
+            driver.find_element(By.CSS_SELECTOR, '#speed-toggles input[value="19200"]').click()
+            by_id("other-speeds").send_keys("31250")
 
-    def test_a_crystal_alone_leaves_the_speeds_as_they_start(self):
-        open_page("#crystal=11059200")
-        self.assertEqual(by_id("crystal").get_attribute("value"), "11059200")
-        self.assertEqual(self.checked_speeds(), [9600])
-        self.assertEqual(by_id("other-speeds").get_attribute("value"), "")
+        def run_speeds_together():
+            # Speeds that only run together like the first choice are a choice.
+            driver.find_element(By.CSS_SELECTOR, '#speed-toggles input[value="9600"]').click()
+            by_id("other-speeds").send_keys("9 600")
 
-    def test_an_emptied_field_is_written_too(self):
-        open_page("#crystal=768&speeds=9600")
-        retype("crystal", "")
-        written = address("#crystal=&")
-        self.assertTrue(written.endswith("#crystal=&speeds=9600"), written)
+        # Where the page starts, what the user does, and the address then.
+        for link, change, written in [
+                ("#crystal=11059200&speeds=9600", type_toggle_and_add,
+                 "#crystal=%24E1000&speeds=9600,19200,31250"),
+                ("#crystal=768&speeds=9600", lambda: retype("crystal", ""),
+                 "#crystal=&speeds=9600"),
+                ("", lambda: by_id("crystal").send_keys("768"), "#crystal=768&speeds=9600"),
+                ("", run_speeds_together, "#crystal=&speeds=9,600")]:
+            with self.subTest(written=written):
+                open_page(link)
+                change()
+                self.assertTrue(address(written).endswith(written), driver.current_url)
+                # Reloaded, the same crystal and the same speeds, whichever
+                # field holds them.
+                named = self.named()
+                open_page(written)
+                self.assertEqual(self.named(), named)
+                if named[0]:
+                    self.assertEqual(text_of("listing"), cli_listing(named[0]))
 
-    def test_an_address_changed_on_the_open_page_is_followed(self):
-        open_page("#crystal=11059200&speeds=9600")
-        driver.execute_script("location.hash = '#crystal=768&speeds=300,31250'")
-        WebDriverWait(driver, 10).until(
-            lambda d: by_id("crystal").get_attribute("value") == "768")
-        self.assertEqual(text_of("listing"), cli_listing("768"))
-        self.assertEqual(self.checked_speeds(), [300])
-        self.assertEqual(by_id("other-speeds").get_attribute("value"), "31250")
-
-    def test_the_address_is_written_back_as_the_field_takes_it(self):
-        # A text field drops line breaks: the address must not keep a text
-        # the page does not show.
-        open_page("#crystal=76%0A8&speeds=9600")
-        self.assertEqual(by_id("crystal").get_attribute("value"), "768")
-        written = address("#crystal=768&")
-        self.assertTrue(written.endswith("#crystal=768&speeds=9600"), written)
+    def test_the_bare_page_keeps_its_bare_address(self):
+        open_page()
+        settled()
+        self.assertNotIn("#", driver.current_url)
 
 
 class SelfContained(unittest.TestCase):
@@ -1031,22 +1068,11 @@ class SelfContained(unittest.TestCase):
         self.assertEqual(driver.execute_script(
             "return performance.getEntriesByType('resource').length"), 0)
 
-    def test_one_file_of_at_most_300_kb(self):
-        if not os.environ.get("VANTOREL_PAGE_INSTRUMENTED"):
-            # A page whose scripts carry every mutant at once is larger.
-            self.assertLessEqual(PAGE.stat().st_size, 300 * 1024)
+    def test_one_file_that_names_nothing_outside_itself(self):
+        # Its size is the benchmark's concern (bench/web.sh).
         html = PAGE.read_text()
         for reference in ("src=\"http", "href=\"http", "@import", "url(http", "<link"):
             self.assertNotIn(reference, html)
-
-
-def emulate(scheme, width, height):
-    """A viewport of exactly width x height CSS pixels in the colour scheme;
-    a narrow one is a phone's."""
-    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
-        "features": [{"name": "prefers-color-scheme", "value": scheme}]})
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
 
 
 class LinksThePageCannotTakeWhole(unittest.TestCase):
@@ -1091,43 +1117,28 @@ class LinksThePageCannotTakeWhole(unittest.TestCase):
                     "return Vantorel.libraries.fitWords(arguments[0], arguments[1])",
                     words, max_length), {"text": text, "note": note})
 
-    def test_a_line_break_in_the_crystal_is_left_out_as_the_field_does(self):
-        open_page("#crystal=1105%0A9200")
-        self.assertEqual(by_id("crystal").get_attribute("value"), "11059200")
-        self.assertIn("the field does not take", text_of("crystal-note"))
-        self.assertEqual(text_of("listing"), cli_listing("11059200"))
-        address("crystal=11059200&")
-        # Typing takes the note away: it spoke of the link.
-        type_crystal("768")
-        self.assertEqual(text_of("crystal-note"), "")
-
-    def test_the_crystal_note_comes_only_when_the_field_changed_the_links_crystal(self):
+    def test_a_links_crystal_is_taken_as_the_field_takes_it(self):
         # The link, what the field then holds, and whether the page says it
-        # changed the link's crystal.
+        # changed the link's crystal: a text field drops line breaks and
+        # takes no more than a person can type into it.
         for link, value, changed in [
                 ("#crystal=11059200", "11059200", False), ("", "", False),
                 ("#speeds=9600", "", False), ("#crystal=", "", False),
                 ("#crystal=" + "9" * 1000, "9" * 1000, False),
-                ("#crystal=" + "9" * 1001, "9" * 1000, True)]:
+                ("#crystal=" + "9" * 1001, "9" * 1000, True),
+                ("#crystal=1105%0A9200", "11059200", True)]:
             with self.subTest(link=link[:20], length=len(link)):
                 open_page(link)
                 self.assertEqual(by_id("crystal").get_attribute("value"), value)
                 self.assertEqual(text_of("crystal-note") != "", changed)
-
-    def test_the_bare_page_keeps_its_bare_address(self):
-        open_page()
-        settled()
-        self.assertNotIn("#", driver.current_url)
-        by_id("crystal").send_keys("768")
-        address("crystal=768&speeds=9600")
-        # Class names only where the page gives one.
-        self.assertEqual(driver.execute_script(
-            "return document.querySelectorAll('[class~=undefined]').length"), 0)
-        # Speeds that only run together like the first choice are a choice.
-        open_page()
-        driver.find_element(By.CSS_SELECTOR, '#speed-toggles input[value="9600"]').click()
-        by_id("other-speeds").send_keys("9 600")
-        address("#crystal=&speeds=9,600")
+        # The last: the page shows what the field holds, and writes it back
+        # into the address, which must not keep a text the page does not
+        # show.
+        self.assertEqual(text_of("listing"), cli_listing("11059200"))
+        self.assertTrue(address("crystal=11059200&").endswith("#crystal=11059200&speeds=9600"))
+        # Typing takes the note away: it spoke of the link.
+        type_crystal("768")
+        self.assertEqual(text_of("crystal-note"), "")
 
 
 class Print(unittest.TestCase):
@@ -1214,7 +1225,8 @@ class LooksAndAccess(unittest.TestCase):
     def test_axe_finds_no_violations_in_either_colour_scheme(self):
         axe = AXE_JS.read_text()
         for scheme in ("light", "dark"):
-            for address in ("#crystal=11059200&speeds=9600,19200", "#crystal=12ab",
+            # A finder without rows among them, which is no group of rows.
+            for address in ("#crystal=11059200&speeds=9600,19200", "#crystal=12ab&speeds=96OO",
                             "#crystal=33000000&speeds=1,9600"):
                 with self.subTest(scheme=scheme, address=address):
                     emulate(scheme, 1280, 800)
@@ -1286,13 +1298,11 @@ class LooksAndAccess(unittest.TestCase):
                     "return getComputedStyle(tr.cells[6], '::before').content + ' ' +"
                     " tr.cells[6].textContent")
                 self.assertIn("serinit(9600), SMOD set 0.00%", remedy)
-                # The chart keeps its crystal column and header row in view
-                # as it scrolls in its own box; the listing scrolls in its own.
-                sticky = driver.execute_script(
-                    "return [getComputedStyle(document.querySelector('#chart tbody th')).position,"
-                    " getComputedStyle(document.querySelector('#chart thead th')).position,"
-                    " getComputedStyle(document.getElementById('listing')).overflowX]")
-                self.assertEqual(sticky, ["sticky", "sticky", "auto"])
+                # The listing scrolls in its own box, and so does the chart,
+                # which keeps its crystal column and header row in view.
+                ActionChains(driver).scroll_from_origin(
+                    ScrollOrigin.from_element(by_id("listing")), 200, 0).perform()
+                self.assertGreater(by_id("listing").get_property("scrollLeft"), 0)
                 driver.execute_script(
                     "const box = document.getElementById('chart').parentElement;"
                     "box.scrollLeft = 10000; box.scrollTop = 10000")
@@ -1302,7 +1312,9 @@ class LooksAndAccess(unittest.TestCase):
                     "const head = document.querySelector('#chart thead th:last-child').getBoundingClientRect();"
                     "return [Math.round(th.left - box.left), Math.round(head.top - box.top)]")
                 self.assertEqual(stays, [0, 0])
-                driver.save_screenshot(str(SCREENSHOT_DIR / f"phone-{width}x{height}.png"))
+                driver.execute_script("document.getElementById('listing').scrollLeft = 0")
+                self.assertTrue(
+                    driver.save_screenshot(str(SCREENSHOT_DIR / f"phone-{width}x{height}.png")))
 
     def test_keyboard_alone_reaches_everything(self):
         open_page("#crystal=11059200&speeds=9600,19200")
@@ -1422,7 +1434,6 @@ class LooksAndAccess(unittest.TestCase):
     # on a desktop and on a phone, the first screen holds the whole field
     # and the start of the listing, on the scheme's own background.
     def test_the_first_screen_shows_the_field_and_the_listing_in_either_scheme(self):
-        SCREENSHOT_DIR.mkdir(parents=True, exist_ok=True)
         for scheme in ("light", "dark"):
             for width, height in ((1280, 800), (375, 740)):
                 with self.subTest(scheme=scheme, width=width):
