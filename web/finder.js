@@ -12,7 +12,7 @@ export function buildToggles(speeds, toggle) {
     const box = el("input");
     box.type = "checkbox";
     box.value = String(speed);
-    box.addEventListener("change", (e) => toggle(box.value, e.target.checked));
+    box.addEventListener("change", (e) => toggle(String(speed), e.target.checked));
     label.append(box, document.createTextNode(String(speed)));
     $("speed-toggles").append(label);
   }

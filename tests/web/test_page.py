@@ -102,6 +102,20 @@ def cli(*args):
     return subprocess.run([CLI, *args], capture_output=True, timeout=30)
 
 
+# The escapes vantorel-cli writes in a message for the terminal, as bash's
+# $'...' reads them.
+ESCAPES = {"a": "\a", "b": "\b", "t": "\t", "n": "\n", "v": "\v", "f": "\f", "r": "\r",
+           "e": "\x1b", "\\": "\\"}
+
+
+def cli_message(stderr):
+    """vantorel-cli's message as the error box says it: without the
+    program's name, and with the characters it escaped for the terminal."""
+    message = stderr.decode().removeprefix("vantorel-cli: ").rstrip("\n")
+    return re.sub(r"\\(x[0-9a-f]{2}|u[0-9a-f]{4}|.)",
+                  lambda m: ESCAPES.get(m[1]) or chr(int(m[1][1:], 16)), message)
+
+
 def cli_listing(text, crlf=False):
     r = cli(*(["--crlf"] if crlf else []), "--", text)
     assert r.returncode == 0, r.stderr
@@ -255,8 +269,7 @@ class Listing(unittest.TestCase):
                 enter(text)
                 r = cli("--", as_given or text)
                 self.assertEqual(r.returncode, 1)
-                self.assertEqual(text_of("crystal-status"),
-                                 r.stderr.decode().removeprefix("vantorel-cli: ").rstrip("\n"))
+                self.assertEqual(text_of("crystal-status"), cli_message(r.stderr))
                 self.assertFalse(by_id("listing").is_displayed())
                 self.assertFalse(by_id("report").is_displayed())
                 self.assertEqual(by_id("crystal").get_attribute("aria-invalid"), "true")
