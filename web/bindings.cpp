@@ -153,6 +153,8 @@ Json RemedyCell(std::int32_t crystal, const vantorel::SpeedFigures& plain) {
     return cell;
 }
 
+// The chart's row for `crystal`: {crystal, mhz, constant, standard, cells:
+// [{speed, status, error}]} for each common speed.
 Json ChartRow(std::int32_t crystal) {
     const vantorel::BaudReport report =
         vantorel::ComputeBaudReport(crystal, vantorel::DefaultSpeeds());

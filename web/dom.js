@@ -1,5 +1,6 @@
 // What every part of the page draws with.
 
+// The page's element called `id`.
 export const $ = (id) => document.getElementById(id);
 
 // A new element holding `text`, of the class `className` where one is given.
