@@ -3,7 +3,8 @@
 // but for the one sentence that says the libraries could not be loaded,
 // which page.html holds. What the user does changes the state, and the
 // page is drawn from the state alone: the fields' texts come in as their
-// input events deliver them and are never read back.
+// input events deliver them, and of the elements only what page.html fixes
+// (a field's length, a table's column names) is ever read.
 
 import { $, debounced, el, later, updateTabStops } from "./dom.js";
 import {
