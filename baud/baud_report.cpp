@@ -62,25 +62,6 @@ Fraction CallError(std::int32_t crystal, std::int32_t speed, int counts, bool sm
     return Fraction{crystal - clock * speed, clock * speed};
 }
 
-// The counts per bit clock whose rate is within kOkLimitPercent of the
-// speed, exactly: crystal / (clock x speed) from 1 - limit to 1 + limit,
-// so counts from crystal / ((1 + limit) x clock(1) x speed), rounded up, to
-// crystal / ((1 - limit) x clock(1) x speed), rounded down. For a positive
-// crystal the first is at least 1; the window is empty (first above last)
-// when no count is ok.
-struct CountWindow {
-    std::int64_t first;
-    std::int64_t last;
-};
-
-CountWindow OkCounts(std::int32_t crystal, std::int32_t speed, bool smod) {
-    const std::int64_t scaled = std::int64_t{100} * crystal;
-    const std::int64_t rate = SerialClock(1, smod) * speed;
-    const std::int64_t fast = (100 + kOkLimitPercent) * rate;
-    const std::int64_t slow = (100 - kOkLimitPercent) * rate;
-    return CountWindow{(scaled + fast - 1) / fast, scaled / slow};
-}
-
 // serinit(argument) with this crystal and dividend, SMOD set after it
 // returns or not, judged against `speed`.
 SpeedFigures CallFigures(std::int32_t crystal, std::int32_t dividend, std::int32_t speed,
@@ -92,6 +73,7 @@ SpeedFigures CallFigures(std::int32_t crystal, std::int32_t dividend, std::int32
     f.divisor = dividend / argument;
     f.th1 = static_cast<int>(((-f.divisor) % 256 + 256) % 256);
     f.counts = f.th1 == 0 ? 256 : 256 - f.th1;
+    f.wrapped = f.divisor == 0 || f.divisor > 256;
     // A negative or zero crystal gives a "rate" that no timer runs at: the
     // figures stay unreliable, as they start.
     if (crystal <= 0) {
@@ -99,7 +81,7 @@ SpeedFigures CallFigures(std::int32_t crystal, std::int32_t dividend, std::int32
     }
     f.actual = Fraction{crystal, SerialClock(f.counts, smod)};
     f.error = CallError(crystal, speed, f.counts, smod);
-    if (f.divisor == 0 || f.divisor > 256) {
+    if (f.wrapped) {
         f.status = SpeedStatus::kUnreachable;
     } else if (WithinLimit(*f.error)) {
         f.status = SpeedStatus::kOk;
@@ -113,6 +95,9 @@ SpeedFigures CallFigures(std::int32_t crystal, std::int32_t dividend, std::int32
 // Their errors are at most a fiftieth of their denominators (below 2^33),
 // so the cross products stay below 2^60.
 bool BetterRemedy(const SpeedFigures& a, const SpeedFigures& b) {
+    if (a.wrapped != b.wrapped) {
+        return !a.wrapped;
+    }
     const std::uint64_t a_error =
         Magnitude(a.error->numerator) * static_cast<std::uint64_t>(b.error->denominator);
     const std::uint64_t b_error =
@@ -260,23 +245,22 @@ std::optional<SpeedFigures> FindRemedy(std::int32_t crystal, std::int32_t speed)
     }
     std::optional<SpeedFigures> best;
     for (const bool smod : {false, true}) {
-        // A divisor of 1 to 256 is its own count, so only the few divisors
-        // in the counts' window can be ok; the arguments whose quotient
-        // truncates to one of them all give its figures, and the one
-        // nearest the speed stands for them.
-        const CountWindow window = OkCounts(crystal, speed, smod);
-        const std::int64_t last = std::min<std::int64_t>({window.last, 256, dividend});
-        for (std::int64_t divisor = window.first; divisor <= last; ++divisor) {
-            const auto lowest = static_cast<std::int32_t>(dividend / (divisor + 1) + 1);
-            const auto highest = static_cast<std::int32_t>(dividend / divisor);
-            if (lowest > highest) {
-                continue;
-            }
-            const SpeedFigures call =
+        // The arguments whose quotient truncates to the same divisor all
+        // give its figures, so one call stands for each run of them: the
+        // argument nearest the speed. A 16-bit dividend has fewer than 512
+        // such runs (and one of divisor 0, the arguments above it).
+        for (std::int32_t lowest = 1; lowest <= kMaxArgument;) {
+            const std::int32_t divisor = dividend / lowest;
+            const std::int32_t highest = divisor == 0 ? kMaxArgument : dividend / divisor;
+            SpeedFigures call =
                 CallFigures(crystal, dividend, speed, std::clamp(speed, lowest, highest), smod);
-            if (!best || BetterRemedy(call, *best)) {
-                best = call;
+            if (WithinLimit(*call.error)) {
+                call.status = SpeedStatus::kOk;
+                if (!best || BetterRemedy(call, *best)) {
+                    best = call;
+                }
             }
+            lowest = highest + 1;
         }
     }
     return best;

@@ -57,6 +57,9 @@ struct SpeedFigures {
     std::int64_t divisor = 0; // dividend / argument, truncated: 0 to 65535
     int th1 = 0;              // (-divisor) mod 256
     int counts = 0;           // timer counts per bit clock: 256 - TH1, or 256 for TH1 = 0
+    // TH1 does not hold the divisor (0, or above 256): the timer runs at
+    // the count of the divisor's wrapped low byte instead.
+    bool wrapped = false;
     // The rate the timer gives, crystal / (384 * counts), or crystal /
     // (192 * counts) with SMOD, and its error against the speed, actual /
     // speed - 1 (a ratio, not percent); both empty when the crystal is 0 Hz
@@ -74,8 +77,11 @@ struct BaudReport {
     std::vector<SpeedFigures> speeds;
 };
 
-// The speeds the routine takes: serinit's argument is a 16-bit unsigned.
-inline constexpr std::int32_t kMaxSpeed = 65535;
+// serinit's argument is a 16-bit unsigned: the largest a call can take.
+inline constexpr std::int32_t kMaxArgument = 65535;
+
+// The speeds the report takes: those a plain call can ask for.
+inline constexpr std::int32_t kMaxSpeed = kMaxArgument;
 
 // What ParseSpeed accepts, for messages about a word it refused: "speeds are
 // whole numbers from 1 to 65535".
@@ -113,12 +119,12 @@ std::int32_t RoutineDividend(std::int32_t crystal);
 BaudReport ComputeBaudReport(std::int32_t crystal, const std::vector<std::int32_t>& speeds);
 
 // For a speed whose plain call serinit(speed) is not ok with this crystal,
-// the call of the same routine that is: an argument from 1 to 65535, and
-// SMOD set by the caller or not, its figures judged against `speed` as
-// ComputeBaudReport judges a row (the dividend as the routine divides it,
-// divisors 1 to 256 only). The best is the smallest error (compared
-// exactly), then SMOD left clear, then the argument nearest the speed, then
-// the smaller one.
+// the call of the same routine that is: any argument from 1 to 65535, and
+// SMOD set by the caller or not, with the TH1 the routine really loads
+// (a wrapped divisor included), judged against `speed` as ComputeBaudReport
+// judges a row's rate. The best is one whose divisor TH1 holds, then the
+// smallest error (compared exactly), then SMOD left clear, then the
+// argument nearest the speed, then the smaller one.
 // Empty when the plain call is ok, when the crystal is 0 Hz or below, or
 // when no call comes within kOkLimitPercent. Throws std::invalid_argument
 // for a speed outside 1..65535.

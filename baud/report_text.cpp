@@ -3,9 +3,63 @@
 #include "sentences.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 namespace vantorel {
+namespace {
+
+// `text` after `first`, broken at blanks outside parentheses (which hold
+// code such as "(PCON |= 0x80;)") into lines that fit the terminal, each
+// line after the first indented as far as `first` is long; every line
+// ended by "\n". A piece longer than a line (a long list of speeds) is
+// broken after a comma.
+std::string Wrapped(std::string_view first, std::string_view text) {
+    std::vector<std::string_view> pieces;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || (text[i] == ' ' && depth == 0)) {
+            pieces.push_back(text.substr(start, i - start));
+            start = i + 1;
+        } else if (text[i] == '(') {
+            ++depth;
+        } else if (text[i] == ')' && depth > 0) {
+            --depth;
+        }
+    }
+    std::string out(first);
+    const std::string indent(first.size(), ' ');
+    std::size_t line_start = 0;
+    bool line_empty = true;
+    const auto new_line = [&] {
+        out += '\n';
+        line_start = out.size();
+        out += indent;
+    };
+    for (std::string_view piece : pieces) {
+        if (!line_empty && out.size() - line_start + 1 + piece.size() > kTerminalColumns) {
+            new_line();
+            line_empty = true;
+        }
+        out.append(line_empty ? "" : " ");
+        while (out.size() - line_start + piece.size() > kTerminalColumns) {
+            const std::size_t room = kTerminalColumns - (out.size() - line_start);
+            const std::size_t comma = piece.substr(0, room).rfind(',');
+            if (comma == std::string_view::npos) {
+                break;
+            }
+            out.append(piece.substr(0, comma + 1));
+            piece.remove_prefix(comma + 1);
+            new_line();
+        }
+        out.append(piece);
+        line_empty = false;
+    }
+    return out += '\n';
+}
+
+} // namespace
 
 std::string FormatBaudReport(const BaudReport& report) {
     std::string out = fmt::format("crystal {} Hz, constant {} ({})", report.crystal,
@@ -25,20 +79,26 @@ std::string FormatBaudReport(const BaudReport& report) {
     // line. Without a rate (a crystal of 0 Hz or below) there is nothing
     // to remedy.
     std::string remedies;
-    bool none = false;
+    std::vector<std::int32_t> unserved;
     for (const SpeedFigures& f : report.speeds) {
         if (NeedsRemedy(f.status)) {
             const std::optional<SpeedFigures> remedy = FindRemedy(report.crystal, f.speed);
-            remedies += fmt::format("{:>5}: {}\n", f.speed,
-                                    remedy ? RemedySentence(*remedy) : NoRemedySentence());
-            none = none || !remedy;
+            remedies += Wrapped(fmt::format("{:>7}: ", f.speed),
+                                remedy ? RemedySentence(*remedy) : NoRemedySentence());
+            if (!remedy) {
+                unserved.push_back(f.speed);
+            }
         }
     }
     if (!remedies.empty()) {
-        out += "\nfor a speed that is not ok, the call of serinit that is:\n" + remedies;
+        out += "\ncalls of serinit that serve the speeds that are not ok:\n" + remedies;
     }
-    if (none) {
-        out += "where none is, --crystals-for=LIST lists the standard crystals that serve LIST\n";
+    if (!unserved.empty()) {
+        const std::string list = fmt::format("{}", fmt::join(unserved, ","));
+        out += Wrapped("", fmt::format("for {}: vantorel-cli --crystals-for={} lists the standard "
+                                       "crystals that serve {}",
+                                       fmt::format("{}", fmt::join(unserved, ", ")), list,
+                                       unserved.size() == 1 ? "it" : "them"));
     }
     return out;
 }
@@ -64,6 +124,7 @@ std::string FormatBaudReportJson(const BaudReport& report) {
             remedy = {{"argument", r->argument},
                       {"smod", r->smod},
                       {"divisor", r->divisor},
+                      {"wrapped", r->wrapped},
                       {"th1", r->th1},
                       {"actual", number_or_null(actual(*r))},
                       {"error_percent", number_or_null(error_percent(*r))}};

@@ -72,16 +72,31 @@ std::string StatusExplanation(SpeedStatus status) {
 
 std::string RemedyCall(const SpeedFigures& remedy) {
     std::string call = "serinit(" + std::to_string(remedy.argument) + ")";
-    return remedy.smod ? call.append(" with SMOD set (ORL PCON,#80h)") : call;
+    return remedy.smod ? call.append(", then SMOD set (PCON |= 0x80;)") : call;
 }
 
 std::string RemedySentence(const SpeedFigures& remedy) {
-    return RemedyCall(remedy) + " gives " + FormatActualRate(remedy) + " baud, " +
-           FormatSpeedError(remedy);
+    std::string sentence = RemedyCall(remedy) + " gives " + FormatActualRate(remedy) + " baud, " +
+                           FormatSpeedError(remedy);
+    if (remedy.divisor == 0) {
+        sentence.append(", its divisor 0 leaving TH1 00h, a full 256-count reload");
+    } else if (remedy.wrapped) {
+        sentence.append(", its divisor ")
+            .append(std::to_string(remedy.divisor))
+            .append(" wrapping to TH1 ")
+            .append(FormatTh1(remedy).substr(0, 2))
+            .append("h");
+    }
+    if (remedy.smod) {
+        sentence.append("; SMOD stays set and doubles the rate of every later serinit until "
+                        "your program clears it (PCON &= 0x7F;)");
+    }
+    return sentence;
 }
 
 std::string NoRemedySentence() {
-    return "no call of serinit comes within " + OkLimitText() + ", with SMOD set or not";
+    return "no call of serinit comes within " + OkLimitText() + ": every argument from 1 to " +
+           std::to_string(kMaxArgument) + ", SMOD set or clear";
 }
 
 std::string RemedyShortCall(const SpeedFigures& remedy) {

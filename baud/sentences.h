@@ -54,16 +54,20 @@ std::string StatusExplanation(SpeedStatus status);
 // speeds and 31250" when `extra` speeds were asked for besides them.
 std::string ReportCaption(std::int32_t crystal, const std::vector<std::int32_t>& extra);
 
-// A remedy's call as the user's program makes it: "serinit(1183)", or
-// "serinit(9600) with SMOD set (ORL PCON,#80h)".
+// A remedy's call as the user's C program makes it: "serinit(1183)", or
+// "serinit(9600), then SMOD set (PCON |= 0x80;)".
 std::string RemedyCall(const SpeedFigures& remedy);
 
-// What the call gives: "serinit(9600) with SMOD set (ORL PCON,#80h) gives
-// 19200.00 baud, 0.00%".
+// What the call gives, and what the program must know of it: "serinit(9600),
+// then SMOD set (PCON |= 0x80;) gives 19200.00 baud, 0.00%; SMOD stays set
+// and doubles the rate of every later serinit until your program clears it
+// (PCON &= 0x7F;)", with ", its divisor 476 wrapping to TH1 24h" (or for
+// divisor 0, that TH1 00h reloads 256 counts) after the error when TH1 does
+// not hold the divisor.
 std::string RemedySentence(const SpeedFigures& remedy);
 
 // For a speed no call of the routine serves: "no call of serinit comes
-// within 2.00%, with SMOD set or not".
+// within 2.00%: every argument from 1 to 65535, SMOD set or clear".
 std::string NoRemedySentence();
 
 // A remedy's call in few words, for a table's cell: "serinit(9600), SMOD

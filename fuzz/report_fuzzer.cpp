@@ -65,10 +65,11 @@ void CheckRemedy(const vantorel::BaudReport& report, const vantorel::SpeedFigure
     }
     const vantorel::SpeedFigures& r = *remedy;
     Check(r.speed == plain.speed, "a remedy for another speed");
-    Check(r.argument >= 1 && r.argument <= vantorel::kMaxSpeed, "a remedy's argument");
-    Check(r.argument != plain.speed || r.smod, "a remedy that is the plain call");
+    Check(r.argument >= 1 && r.argument <= vantorel::kMaxArgument, "a remedy's argument");
+    Check(r.argument != plain.speed || r.smod || plain.status == SpeedStatus::kUnreachable,
+          "a remedy that is the plain call, which is not ok");
     Check(r.divisor == report.dividend / r.argument, "a remedy's divisor");
-    Check(r.divisor >= 1 && r.divisor <= 256, "a remedy's divisor beyond TH1");
+    Check(r.wrapped == (r.divisor == 0 || r.divisor > 256), "a remedy's divisor beyond TH1");
     Check(r.th1 == static_cast<int>((65536 - r.divisor) % 256) &&
               r.counts == (r.th1 == 0 ? 256 : 256 - r.th1),
           "a remedy's TH1");

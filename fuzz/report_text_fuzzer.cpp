@@ -85,19 +85,29 @@ void CheckTextAndJson(const vantorel::BaudReport& report) {
     }
     // Then a remedy line for every row that is off or unreachable, in
     // order, which names the JSON's call.
+    // Each remedy is one sentence, wrapped over lines indented past the
+    // speed; a speed no call serves adds a last sentence that points to
+    // the finder.
     std::vector<std::string> remedies;
+    bool pointer = false;
     if (std::getline(text, line)) {
         Check(line.empty(), "no blank line after the table");
-        Check(std::getline(text, line) && line.find("the call of serinit") != std::string::npos,
+        Check(std::getline(text, line) &&
+                  line == "calls of serinit that serve the speeds that are not ok:",
               "the remedies' heading");
         while (std::getline(text, line)) {
-            remedies.push_back(line);
+            Check(line.size() <= 80, "a remedy line wider than 80 columns");
+            if (line.starts_with("for ")) {
+                pointer = true;
+                break;
+            }
+            if (line.starts_with("         ")) {
+                Check(!remedies.empty(), "a remedy's second line first");
+                remedies.back() += " " + line.substr(line.find_first_not_of(' '));
+            } else {
+                remedies.push_back(line);
+            }
         }
-    }
-    // A speed no call serves adds a last line that points to the finder.
-    const bool pointer = !remedies.empty() && remedies.back().starts_with("where none is");
-    if (pointer) {
-        remedies.pop_back();
     }
     bool none = false;
     std::size_t next = 0;
@@ -110,7 +120,6 @@ void CheckTextAndJson(const vantorel::BaudReport& report) {
         }
         Check(next < remedies.size(), "a remedy line missing");
         const std::string& remedy = remedies[next++];
-        Check(remedy.size() <= 80, "a remedy line wider than 80 columns");
         const std::string speed = std::to_string(row["speed"].get<std::int32_t>()) + ": ";
         Check(remedy.find(speed) != std::string::npos, "a remedy line for another speed");
         if (row["remedy"].is_null()) {
@@ -123,8 +132,15 @@ void CheckTextAndJson(const vantorel::BaudReport& report) {
             Check((remedy.find("SMOD set") != std::string::npos) ==
                       row["remedy"]["smod"].get<bool>(),
                   "the remedy's SMOD in text and JSON");
-            // "..., +0.16%": as a reader compares them, the figures shown.
-            const std::string error = remedy.substr(remedy.rfind(' ') + 1);
+            Check((remedy.find("TH1") != std::string::npos) ==
+                      row["remedy"]["wrapped"].get<bool>(),
+                  "the remedy's wrapped divisor in text and JSON");
+            // "... baud, +0.16%": as a reader compares them, the figures shown.
+            const std::size_t baud = remedy.find(" baud, ");
+            Check(baud != std::string::npos, "a remedy without its rate");
+            const std::size_t start = baud + 7;
+            const std::string error =
+                remedy.substr(start, remedy.find_first_of(",;", start) - start);
             Check(!ShownBeyondLimit(error), "a remedy shown beyond the limit");
             Check(status == "unreachable" ||
                       ShownMagnitude(error) < ShownMagnitude(shown_errors[i]),

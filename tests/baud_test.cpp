@@ -231,9 +231,16 @@ TEST(FindRemedy, CallsWorkedOutByHand) {
         {11059200, 110, std::nullopt},
         {1000000, 57600, std::nullopt},
         // K = 673867 carries 18507: 2600 baud wants 259.2 counts, and the
-        // counts within the limit that TH1 holds, 255 and 256, have no
-        // argument (18507 / 72 is 257, / 73 is 253).
-        {258765049, 2600, std::nullopt},
+        // counts within the limit that TH1 can hold, 255 and 256, have no
+        // argument whose divisor TH1 holds (18507 / 72 is 257, / 73 is
+        // 253). An argument above 18507 divides to 0, which TH1 = 00 runs
+        // as 256 counts: serinit(18508), the nearest, +1.24%.
+        {258765049, 2600, Remedy{18508, false, 0, "00 (0)", "2632.29", "+1.24%"}},
+        // K = 66012 carries 476: serinit(300) divides to 1 (66012 baud);
+        // serinit(1) divides to 476, whose low byte wraps TH1 to 24h, 220
+        // counts: 300.06 baud. No divisor TH1 holds comes near: 300 baud
+        // wants 220 counts, and divisors 216 to 224 have no argument.
+        {25348974, 300, Remedy{1, false, 476, "24 (-476)", "300.06", "+0.02%"}},
         // The plain call is ok: nothing to remedy.
         {11059200, 9600, std::nullopt},
         {9830400, 100, std::nullopt},
@@ -258,6 +265,7 @@ TEST(FindRemedy, CallsWorkedOutByHand) {
         EXPECT_EQ(vantorel::FormatActualRate(*found), c.remedy->actual);
         EXPECT_EQ(vantorel::FormatSpeedError(*found), c.remedy->error);
         EXPECT_EQ(found->status, SpeedStatus::kOk);
+        EXPECT_EQ(found->wrapped, found->divisor == 0 || found->divisor > 256);
     }
     for (const std::int32_t speed : {0, 65536}) {
         EXPECT_THROW(vantorel::FindRemedy(11059200, speed), std::invalid_argument) << speed;

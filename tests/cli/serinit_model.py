@@ -135,26 +135,29 @@ def remedy(crystal: int, speed: int):
     """For a speed that the plain call does not serve, the call that does,
     as the JSON report gives it, or None: SMOD (set by the caller) halves
     the bit clock's 32 overflows to 16, so the rate is crystal / (192 x
-    counts). The smallest error wins, then SMOD clear, then the argument
-    nearest the speed. Every argument of one divisor gives the same figures,
-    so each divisor's group, found by trying every argument, stands for its
-    arguments through the one nearest the speed."""
+    counts), counts being what TH1 = -n mod 256 reloads (256 for 00), so
+    that a divisor of 0 or above 256 runs at its wrapped low byte. A divisor
+    TH1 holds (1 to 256) wins, then the smallest error, then SMOD clear,
+    then the argument nearest the speed. Every argument of one divisor gives
+    the same figures, so each divisor's group, found by trying every
+    argument, stands for its arguments through the one nearest the speed."""
     if crystal <= 0 or speed_figures(crystal, speed)["status"] == "ok":
         return None
     best = None
     for n, (low, high) in _arguments_by_divisor(crystal).items():
-        if not 1 <= n <= 256:
-            continue
+        wrapped = not 1 <= n <= 256
+        th1 = (-n) & 0xFF
+        counts = 256 if th1 == 0 else 256 - th1
         argument = min(max(speed, low), high)
         for smod in (False, True):
-            actual = Fraction(crystal, (192 if smod else 384) * n)
+            actual = Fraction(crystal, (192 if smod else 384) * counts)
             error = actual / speed - 1
             if abs(error) > Fraction(2, 100):
                 continue
-            key = (abs(error), smod, abs(argument - speed), argument)
+            key = (wrapped, abs(error), smod, abs(argument - speed), argument)
             if best is None or key < best[0]:
                 best = (key, {"argument": argument, "smod": smod, "divisor": n,
-                              "th1": (-n) & 0xFF, "actual": float(actual),
+                              "wrapped": wrapped, "th1": th1, "actual": float(actual),
                               "error_percent": float(shown_error_percent(error))})
     return None if best is None else best[1]
 

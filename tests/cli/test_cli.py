@@ -704,15 +704,33 @@ def table_lines(stdout: bytes) -> list:
 
 
 def remedy_lines(stdout: bytes) -> dict:
-    """The report's remedy lines below its table, by speed."""
+    """The report's remedy sentences below its table, by speed, each joined
+    from the lines it is wrapped over."""
     lines = stdout.decode().splitlines()
     if "" not in lines:
         return {}
     blank = lines.index("")
-    heading = "for a speed that is not ok, the call of serinit that is:"
+    heading = "calls of serinit that serve the speeds that are not ok:"
     assert lines[blank + 1] == heading, lines[blank + 1]
-    return {int(line.split(":")[0]): line.split(": ", 1)[1] for line in lines[blank + 2:]
-            if not line.startswith("where none is")}
+    remedies, speed = {}, None
+    for line in lines[blank + 2:]:
+        if line.startswith("for "):
+            break
+        if line.startswith(" " * 9):
+            remedies[speed] += " " + line.strip()
+        else:
+            speed, sentence = line.split(": ", 1)
+            speed = int(speed)
+            remedies[speed] = sentence
+    return remedies
+
+
+def finder_pointer(stdout: bytes) -> str:
+    """The report's last sentence, pointing to the crystal finder, joined
+    from its lines, or "" when it has none."""
+    lines = stdout.decode().splitlines()
+    start = next((i for i, line in enumerate(lines) if line.startswith("for ")), len(lines))
+    return " ".join(lines[start:])
 
 
 def report_rows(stdout: bytes) -> dict:
@@ -786,14 +804,25 @@ class BaudReport(unittest.TestCase):
                     self.assertLessEqual(len(line), 80, line)
 
     def test_remedies_worked_out_by_hand(self):
-        smod = " with SMOD set (ORL PCON,#80h)"
-        none = "no call of serinit comes within 2.00%, with SMOD set or not"
+        smod = ", then SMOD set (PCON |= 0x80;)"
+        stays = ("; SMOD stays set and doubles the rate of every later serinit until your "
+                 "program clears it (PCON &= 0x7F;)")
+        none = "no call of serinit comes within 2.00%: every argument from 1 to 65535, " \
+               "SMOD set or clear"
         cases = [
             # K = 28800: 19200 and 57600 with SMOD; 38400 is no 28800 / n or
             # 57600 / n.
-            ("11059200", "", {19200: f"serinit(9600){smod} gives 19200.00 baud, 0.00%",
+            ("11059200", "", {19200: f"serinit(9600){smod} gives 19200.00 baud, 0.00%{stays}",
                               38400: none,
-                              57600: f"serinit(28800){smod} gives 57600.00 baud, 0.00%"}),
+                              57600: f"serinit(28800){smod} gives 57600.00 baud, 0.00%{stays}"}),
+            # K = 66012 carries 476: only serinit(1)'s divisor, 476, wrapping
+            # to TH1 24h (220 counts), gives 300 baud.
+            ("25348974", "=300", {300: "serinit(1) gives 300.06 baud, +0.02%, its divisor 476 "
+                                       "wrapping to TH1 24h"}),
+            # K = 673867 carries 18507: an argument above it divides to 0,
+            # and TH1 = 00 reloads 256 counts, 2632.29 baud.
+            ("258765049", "=2600", {2600: "serinit(18508) gives 2632.29 baud, +1.24%, its "
+                                          "divisor 0 leaving TH1 00h, a full 256-count reload"}),
             # K = 13020: divisor 11 (SMOD clear) ties with 22 (SMOD set).
             ("5000000", "=1200", {1200: "serinit(1183) gives 1183.71 baud, -1.36%"}),
             # K = 25600: 99 needs 258 counts; TH1 = 00 reloads 256, 100 baud.
@@ -812,11 +841,13 @@ class BaudReport(unittest.TestCase):
                 r = run(f"--baud{speeds}", crystal)
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertEqual(remedy_lines(r.stdout), remedies)
-                # Where no call serves a speed, the line after them points to
-                # the crystal finder.
-                self.assertEqual(r.stdout.decode().endswith(
-                    "where none is, --crystals-for=LIST lists the standard crystals that serve "
-                    "LIST\n"), none in remedies.values())
+                # Where no call serves a speed, the sentence after them
+                # points to the crystal finder for those speeds.
+                unserved = [speed for speed, line in remedies.items() if line == none]
+                self.assertEqual(finder_pointer(r.stdout), "" if not unserved else (
+                    f"for {', '.join(map(str, unserved))}: vantorel-cli --crystals-for="
+                    f"{','.join(map(str, unserved))} lists the standard crystals that serve "
+                    + ("it" if len(unserved) == 1 else "them")))
                 # --strict judges the plain calls, whatever the remedies.
                 strict = run(f"--baud{speeds}", "--strict", crystal)
                 self.assertEqual(strict.returncode, 4 if remedies or crystal == "0" else 0)
@@ -836,7 +867,10 @@ class BaudReport(unittest.TestCase):
                     else:
                         self.assertTrue(lines[row["speed"]].startswith(
                             f"serinit({r['argument']})" +
-                            (" with SMOD set" if r["smod"] else " gives")), lines[row["speed"]])
+                            (", then SMOD set" if r["smod"] else " gives")), lines[row["speed"]])
+                        self.assertEqual("wrapping to TH1" in lines[row["speed"]]
+                                         or "leaving TH1 00h" in lines[row["speed"]],
+                                         r["wrapped"])
                         self.assertIn(f"{r['actual']:.2f} baud", lines[row["speed"]])
 
     def test_constant_beyond_16_bits_warns(self):
@@ -874,7 +908,8 @@ class BaudReport(unittest.TestCase):
                                            "status", "remedy"])
         self.assertIsNone(report["speeds"][0]["remedy"])
         self.assertEqual(list(report["speeds"][1]["remedy"]),
-                         ["argument", "smod", "divisor", "th1", "actual", "error_percent"])
+                         ["argument", "smod", "divisor", "wrapped", "th1", "actual",
+                          "error_percent"])
         self.assertEqual(report["speeds"][1]["th1"], 255)
         self.assertEqual(report["speeds"][1]["error_percent"], 50.0)
         for crystal in ["0", "-384000"]:

@@ -43,7 +43,9 @@ GRID = HERE.parent.parent / "docs" / "serinit-on-8051.md"
 # Crystals beyond the standard list: constants beyond 16 bits (86400 carries
 # 20864; 65536 carries 0; the largest crystal), the largest constant that
 # fits, a constant of 0, and crystals of 0 Hz and below.
-BEYOND_16_BITS = [33177600, 25165824, 40000000, 2147483647]
+# 25348974 Hz: its constant 66012 is divided as 476, and the remedies for
+# 300 and 600 baud are serinit(1), whose divisor 476 wraps to TH1 24h.
+BEYOND_16_BITS = [33177600, 25165824, 40000000, 2147483647, 25348974]
 EDGES = [25165440, 383]
 NOT_POSITIVE = [0, -800, -384000, -2147483648]
 # Any clock serves a crystal with no frequency: only its registers count.
@@ -296,6 +298,9 @@ class SerinitOnThe8051(unittest.TestCase):
                              "make it with VANTOREL_WRITE_GRID")
         classes = {"0": 0, "1 to 255": 0, "256": 0, "above 256": 0}
         remedies = [row for row in self.rows if is_remedy(row)]
+        # The remedies include calls whose divisor TH1 does not hold, each
+        # checked above at the wrapped TH1 the report names.
+        self.assertTrue(any(row.report["wrapped"] for row in remedies))
         for row in self.rows:
             n = row.report["divisor"]
             classes["0" if n == 0 else "256" if n == 256 else
