@@ -13,8 +13,8 @@ namespace {
 
 // Frequencies stocked in HC-49 cases by the usual distributors: the
 // baud-rate multiples (1.8432 MHz x n), the round values, and the common
-// clock, audio and video ones. The list stops at 25 MHz because 65535 x 384
-// (about 25.17 MHz) is the largest crystal whose constant fits 16 bits.
+// clock, audio and video ones. The list stops at 25 MHz because 25165823 Hz
+// (65535 x 384 + 383) is the largest crystal whose constant fits 16 bits.
 constexpr std::array<std::int32_t, 36> kStandardCrystals = {
     1000000,  1843200,  2000000,  2457600,  3000000,  3276800,  3579545,  3686400,  4000000,
     4096000,  4194304,  4433619,  4915200,  5000000,  5068800,  6000000,  6144000,  6553600,
