@@ -157,7 +157,7 @@ std::string FinderTitle(const std::vector<std::int32_t>& speeds) {
         word.append(i + 1 < speeds.size() ? "," : " baud");
         if (line.size() + 1 + word.size() > kTerminalColumns) {
             out.append(line).append("\n");
-            line = " ";
+            line.assign(1, ' '); // not = " ": GCC 12 at -O3 warns falsely (-Wrestrict)
         }
         line.append(" ").append(word);
     }

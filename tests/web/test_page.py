@@ -686,8 +686,8 @@ class Explanations(unittest.TestCase):
             self.assertAlmostEqual(got, edge * 2 / 3, places=3)
         # Its remedy: serinit(9600) with SMOD sends at 19200 exactly.
         remedy.click()
-        WebDriverWait(driver, 5).until(lambda d: "from serinit(9600) with SMOD set (ORL "
-                                       "PCON,#80h)" in text_of("frame-caption"))
+        WebDriverWait(driver, 5).until(lambda d: "from serinit(9600), then SMOD set (PCON "
+                                       "|= 0x80;)" in text_of("frame-caption"))
         self.assertTrue(text_of("frame-caption").startswith("One frame at 19200 baud from"))
         self.assertTrue(text_of("frame-text").startswith("Sent at 19200.00 baud and read at "
                                                          "19200"))
@@ -1315,7 +1315,9 @@ class LooksAndAccess(unittest.TestCase):
                 # which keeps its crystal column and header row in view.
                 ActionChains(driver).scroll_from_origin(
                     ScrollOrigin.from_element(by_id("listing")), 200, 0).perform()
-                self.assertGreater(by_id("listing").get_property("scrollLeft"), 0)
+                # The wheel's scroll may be animated: it lands a few frames on.
+                WebDriverWait(driver, 5).until(
+                    lambda d: by_id("listing").get_property("scrollLeft") > 0)
                 driver.execute_script(
                     "const box = document.getElementById('chart').parentElement;"
                     "box.scrollLeft = 10000; box.scrollTop = 10000")
