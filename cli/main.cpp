@@ -3,6 +3,7 @@
 #include "arguments.h"
 #include "atomic_file.h"
 #include "baud_report.h"
+#include "command_line.h"
 #include "crystal_finder.h"
 #include "link.h"
 #include "options.h"
@@ -25,10 +26,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <memory>
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 #endif
 
 #ifndef VANTOREL_VERSION
@@ -70,15 +68,8 @@ bool WriteStandardOutput(std::string_view text) {
 // what the ANSI code page can; the UTF-16 command line holds every name.
 std::vector<std::string> CommandLineWords([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #ifdef _WIN32
-    struct LocalFreeDeleter {
-        void operator()(LPWSTR* words) const { ::LocalFree(words); }
-    };
-    int count = 0;
-    const std::unique_ptr<LPWSTR, LocalFreeDeleter> wide(
-        ::CommandLineToArgvW(::GetCommandLineW(), &count));
     std::vector<std::string> words;
-    for (int i = 1; wide && i < count; ++i) {
-        const std::wstring_view word = wide.get()[i];
+    for (const std::wstring& word : vantorel::CommandLineArguments(::GetCommandLineW())) {
         const int length = static_cast<int>(word.size());
         const int size =
             ::WideCharToMultiByte(CP_UTF8, 0, word.data(), length, nullptr, 0, nullptr, nullptr);

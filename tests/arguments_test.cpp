@@ -3,10 +3,12 @@
 // the option table.
 #include "arguments.h"
 #include "baud_report.h"
+#include "command_line.h"
 #include "options.h"
 #include "sentences.h"
 
 #include <cstdint>
+#include <cwchar>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
@@ -231,6 +233,33 @@ TEST(ParseArguments, UsageErrors) {
         const auto parsed = ParseArguments(words);
         ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
         EXPECT_EQ(std::get<UsageError>(parsed).message, message);
+    }
+}
+
+// The Windows command line's words, on lines that show each rule, as
+// CommandLineToArgvW splits them; tests/windows compares every short line
+// with that function's own split.
+TEST(CommandLineArguments, SplitAsWindowsSplitsThem) {
+    using Wide = std::vector<std::wstring>;
+    const struct {
+        const wchar_t* line;
+        Wide words;
+    } cases[] = {
+        {L"p \"abc\" d e", {L"abc", L"d", L"e"}},
+        {L"p a\\\\\\b d\"e f\"g h", {L"a\\\\\\b", L"de fg", L"h"}},
+        {L"p a\\\\\\\"b c d", {L"a\\\"b", L"c", L"d"}},
+        {L"p a\\\\\\\\\"b c\" d e", {L"a\\\\b c", L"d", L"e"}},
+        {L"p a\"b\"\" c d", {L"ab\"", L"c", L"d"}},
+        {L"p \"\" \t x\t", {L"", L"x"}},
+        {L"\"C:\\Program Files\\v.exe\"11059200", {L"11059200"}},
+        {L"\"C:\\Program Files\\v.exe", {}},
+        {L"v.exe\t-o \"a b.asm\"", {L"-o", L"a b.asm"}},
+        {L"p \"\"\"\" x", {L"\" x"}},
+        {L"", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CommandLineArguments(c.line), c.words)
+            << "the line " << std::string(c.line, c.line + std::wcslen(c.line));
     }
 }
 
