@@ -4,10 +4,11 @@
 //
 // The two are timed in pairs, one right after the other in every iteration,
 // on the same window and list, so that both see the same warm-up, the same
-// list state and the same load; the ratio is that of the medians of all
-// pairs. Timed as two separate benchmarks, the floor alone swung from 5.2 to
+// list state and the same load; the ratio is the median of the pairs'
+// ratios. Timed as two separate benchmarks, the floor alone swung from 5.2 to
 // 9.1 us between runs while Calculate stayed near 10 us.
 #include "application.h"
+#include "paired_ratio.h"
 #include "serinit.h"
 #include "serinit_listing.h"
 
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStringList>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -33,15 +33,6 @@ template <typename Step> double TimeOnce(Step&& step) {
     step();
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double>(end - start).count();
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0;
-    }
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
 }
 
 // Each iteration: Calculate for one crystal (timed as the benchmark's own
@@ -89,14 +80,12 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const double calculate = Median(calculateTimes);
-    const double floor = Median(floorTimes);
-    if (calculate > 0 && floor > 0) {
-        const double ratio = calculate / floor;
+    if (!calculateTimes.empty()) {
         std::printf("Calculate %.0f ns, fill-list floor %.0f ns (medians of %zu pairs)\n",
-                    calculate * 1e9, floor * 1e9, calculateTimes.size());
-        std::printf("ratio Calculate / fill-list floor: %.2f (target <= 1.5, %s)\n", ratio,
-                    ratio <= 1.5 ? "met" : "NOT met");
+                    bench::Median(calculateTimes) * 1e9, bench::Median(floorTimes) * 1e9,
+                    calculateTimes.size());
+        bench::PrintPairedRatio("Calculate / fill-list floor",
+                                bench::PairedRatioOf(calculateTimes, floorTimes), 1.5);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,10 @@
 // Floor for the command-line benchmark: prints the bytes that
 // "vantorel-cli 11059200" prints, and nothing else.
 #include <cstdio>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 const char kListing[] = R"(*
@@ -26,6 +30,10 @@ serinit      MOV     R0,#-5
 }
 
 int main() {
+#ifdef _WIN32
+    // Bytes as they are, as vantorel-cli writes them: no CR before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     std::fwrite(kListing, 1, sizeof kListing - 1, stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
