@@ -40,6 +40,9 @@ echo
 echo "== Window start-up to first paint, and peak working set, against the same set-up showing one static control"
 run "$b/process_bench.exe" --runs "$runs" --reported --target-time 1.10 --target-memory 1.10 \
     -- "$(windows_path "$b/startup_app.exe")" --vs "$(windows_path "$b/startup_floor.exe")"
+echo "-- the same against the window's five controls in the system's font, with no hints (informative)"
+run "$b/process_bench.exe" --runs "$runs" --reported \
+    -- "$(windows_path "$b/startup_app.exe")" --vs "$(windows_path "$b/startup_controls_floor.exe")"
 
 echo
 echo "== Calculate: the field's text to 19 lines in the list, against filling the list"

@@ -25,6 +25,7 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIP
 constexpr DWORD kWindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW;
 constexpr int kFirstControlId = 100; // clear of IDOK and IDCANCEL
 constexpr UINT_PTR kEditSubclassId = 1;
+constexpr UINT_PTR kHintTimerId = 1;
 
 COLORREF ToColorRef(const window_rules::Color& c) {
     return RGB(c.red, c.green, c.blue);
@@ -92,8 +93,14 @@ TMainFrm::TMainFrm(HINSTANCE instance, window_rules::ErrorDisplay& errors) : err
     }
     try {
         CreateControls(instance);
-        CreateHint(instance);
         ApplyTextHeightRule(WindowDpi(window_));
+        // The hints' window is made once the window is up: a window of its
+        // own above all others, it cost a twentieth of the start-up to the
+        // first paint under wine, and a hint only shows after the pointer
+        // rests on a control. A timer's message comes after every paint.
+        if (::SetTimer(window_, kHintTimerId, USER_TIMER_MINIMUM, nullptr) == 0) {
+            CreateHint(instance);
+        }
     } catch (...) {
         // The windows made so far point at this object, which a failed
         // constructor frees: they go first.
@@ -169,6 +176,7 @@ void TMainFrm::CreateHint(HINSTANCE instance) {
         tool.lpszText = text.data();
         ::SendMessageW(hint_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
+    ChooseHintFont(WindowDpi(window_));
 }
 
 void TMainFrm::ApplyTextHeightRule(UINT dpi) {
@@ -178,7 +186,9 @@ void TMainFrm::ApplyTextHeightRule(UINT dpi) {
         ::SetWindowPos(controls_[i], nullptr, r.left, r.top, r.width, r.height,
                        SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    ChooseHintFont(dpi);
+    if (hint_ != nullptr) {
+        ChooseHintFont(dpi);
+    }
 
     // The frame is measured rather than computed: the window's frame follows
     // the dots per inch the system gives it, which a caller may not have.
@@ -288,6 +298,16 @@ LRESULT TMainFrm::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
         // becomes active.
         if (LOWORD(w_param) != WA_INACTIVE) {
             ::SetFocus(Control(window_rules::kInitialFocus));
+            return 0;
+        }
+        break;
+    case WM_TIMER:
+        if (w_param == kHintTimerId) {
+            ::KillTimer(window, kHintTimerId);
+            if (hint_ == nullptr) {
+                CreateHint(
+                    reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(window, GWLP_HINSTANCE)));
+            }
             return 0;
         }
         break;

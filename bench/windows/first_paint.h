@@ -1,10 +1,10 @@
 #pragma once
 
-// windows.h first: the other two build on it.
-#include <commctrl.h>
 #include <cstdio>
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <commctrl.h>
+#include <psapi.h>
 
 namespace bench {
 

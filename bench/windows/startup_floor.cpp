@@ -2,6 +2,9 @@
 // text costs when set up as the program's is (the common controls, the
 // window class, styles and size, and the same manifest, which also sets the
 // dots-per-inch awareness), with one static control in the system's font.
+// Built with FLOOR_WITH_DESIGN_CONTROLS as startup_controls_floor, for
+// comparison only: the window's five controls, of the same classes, styles
+// and places, in the system's font, with no hints and nothing subclassed.
 #include "first_paint.h"
 
 #include <commctrl.h>
@@ -47,6 +50,33 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*command_l
                           window, nullptr, instance, nullptr) == nullptr) {
         return 1;
     }
+#ifdef FLOOR_WITH_DESIGN_CONTROLS
+    constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    const struct {
+        DWORD ex_style;
+        const wchar_t* name;
+        const wchar_t* caption;
+        DWORD style;
+        RECT place; // left, top, width, height
+    } others[] = {
+        {WS_EX_CLIENTEDGE, L"EDIT", L"", kChild | ES_AUTOHSCROLL, {128, 16, 113, 22}},
+        {0, L"BUTTON", L"&Calculate", kChild | BS_PUSHBUTTON, {256, 16, 73, 25}},
+        {WS_EX_CLIENTEDGE,
+         L"LISTBOX",
+         L"",
+         kChild | WS_VSCROLL | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
+         {8, 56, 401, 201}},
+        {0, L"BUTTON", L"E&xit", kChild | BS_PUSHBUTTON, {336, 16, 73, 25}},
+    };
+    for (const auto& control : others) {
+        if (::CreateWindowExW(control.ex_style, control.name, control.caption, control.style,
+                              control.place.left, control.place.top, control.place.right,
+                              control.place.bottom, window, nullptr, instance,
+                              nullptr) == nullptr) {
+            return 1;
+        }
+    }
+#endif
     bench::ReportFirstPaint(window);
     ::ShowWindow(window, show);
     ::UpdateWindow(window);

@@ -622,14 +622,21 @@ TEST_F(WindowTest, FontJudgesLookAtTheFontItself) {
 }
 
 TEST_F(WindowTest, HintShowsOverTheListOnlyInAFontWithItsGlyphs) {
+    // The hints' window comes once the window has been shown and painted,
+    // as the loop runs on; a person cannot rest the pointer on the list
+    // sooner.
     HWND tip = nullptr;
-    for (HWND w = ::FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w != nullptr;
-         w = ::FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
-        if (::GetWindowThreadProcessId(w, nullptr) == ::GetCurrentThreadId()) {
-            tip = w;
+    for (int wait = 0; wait < 100 && tip == nullptr; ++wait) {
+        ::Sleep(10);
+        Pump(*frm_);
+        for (HWND w = ::FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w != nullptr;
+             w = ::FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+            if (::GetWindowThreadProcessId(w, nullptr) == ::GetCurrentThreadId()) {
+                tip = w;
+            }
         }
     }
-    ASSERT_NE(tip, nullptr);
+    ASSERT_NE(tip, nullptr) << "no hints a second after the window was shown";
     ASSERT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
     wchar_t text[256] = {};
     TOOLINFOW tool{};
