@@ -1,14 +1,19 @@
 #include "report_text.h"
 
+#include "rounding.h"
 #include "sentences.h"
 
-#include <cmath>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 namespace vantorel {
 namespace {
+
+// A margin as the JSON gives it: to a tenth of a percent.
+double Tenths(double percent) {
+    return static_cast<double>(RoundHalfAwayFromZero(percent * 10)) / 10;
+}
 
 // Whether a line may break at the blank text[at]: not inside parentheses
 // (`depth` above 0), which hold assembler such as "(ORL PCON,#80h)", and
@@ -189,19 +194,17 @@ nlohmann::ordered_json DirectionJson(const std::optional<DirectionFigures>& d) {
         return static_cast<double>(f.numerator) / static_cast<double>(f.denominator);
     };
     return {{"verdict", LinkVerdictWord(d->verdict)},
-            {"margin_percent", std::round(d->margin_percent * 10) / 10},
+            {"margin_percent", Tenths(d->margin_percent)},
             {"lowest_ratio", ToDouble(d->lowest)},
             {"highest_ratio", ToDouble(d->highest)},
             {"window", {value(d->window.minimum), value(d->window.maximum)}}};
 }
 
 nlohmann::ordered_json LinkJson(const LinkFigures& link) {
-    return {{"partner_setting", link.partner_setting},
-            {"partner_rate", RateJson(link.partner_rate)},
-            {"verdict", LinkVerdictWord(link.verdict)},
-            {"margin_percent", std::round(link.margin_percent * 10) / 10},
-            {"to_8051", DirectionJson(link.to_8051)},
-            {"to_partner", DirectionJson(link.to_partner)}};
+    return {
+        {"partner_setting", link.partner_setting},  {"partner_rate", RateJson(link.partner_rate)},
+        {"verdict", LinkVerdictWord(link.verdict)}, {"margin_percent", Tenths(link.margin_percent)},
+        {"to_8051", DirectionJson(link.to_8051)},   {"to_partner", DirectionJson(link.to_partner)}};
 }
 
 } // namespace
@@ -256,7 +259,7 @@ std::string FormatBaudReportJson(const BaudReport& report, const LinkRequest* li
                            {"partner_setting", r->link.partner_setting},
                            {"partner_rate", RateJson(r->link.partner_rate)},
                            {"verdict", LinkVerdictWord(r->link.verdict)},
-                           {"margin_percent", std::round(r->link.margin_percent * 10) / 10},
+                           {"margin_percent", Tenths(r->link.margin_percent)},
                            {"argument", r->call.argument},
                            {"smod", r->call.smod},
                            {"code", RemedyCall(r->call)}};

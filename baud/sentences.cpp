@@ -2,10 +2,10 @@
 
 #include "baud_report.h"
 #include "crystal_finder.h"
+#include "rounding.h"
 #include "serinit_listing.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace vantorel {
@@ -153,8 +153,7 @@ std::string FormatMargin(double percent) {
     if (percent < -100) {
         return "<-100%"; // a sample a bit or more from its own
     }
-    const double tenths = std::round(percent * 10);
-    const auto units = static_cast<std::int64_t>(tenths);
+    const std::int64_t units = RoundHalfAwayFromZero(percent * 10);
     return FormatDecimal({units == 0 ? 0 : units, 10}, 1) + "%";
 }
 

@@ -4,10 +4,12 @@
 #include "baud_report.h"
 #include "crystal_finder.h"
 #include "report_text.h"
+#include "rounding.h"
 #include "sentences.h"
 #include "serinit_listing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
@@ -49,6 +51,29 @@ TEST(FormatDecimal, RoundsHalfAwayFromZeroFromTheExactValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.value.numerator) + "/" + std::to_string(c.value.denominator));
         EXPECT_EQ(vantorel::FormatDecimal(c.value, c.decimals), c.text);
+    }
+}
+
+// As std::round rounds, on the values where rounding by adding a half goes
+// wrong, and on halves either side of zero.
+TEST(RoundHalfAwayFromZero, RoundsAsTheLibraryDoes) {
+    const double values[] = {0.0,
+                             0.49999999999999994,
+                             -0.49999999999999994,
+                             0.5,
+                             -0.5,
+                             1.5,
+                             2.5,
+                             -2.5,
+                             2.4999,
+                             -2.5001,
+                             287.0,
+                             4503599627370495.5,
+                             -4503599627370495.5,
+                             1e15 + 0.25};
+    for (const double x : values) {
+        EXPECT_EQ(vantorel::RoundHalfAwayFromZero(x), static_cast<std::int64_t>(std::round(x)))
+            << x;
     }
 }
 
