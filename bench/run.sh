@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 build_dir=${BUILD_DIR:-build-bench}
-runs=${BENCH_RUNS:-41}
+runs=${BENCH_RUNS:-201}
 # In-process benchmarks: the median of 9 repetitions, run in random order
 # between the benchmark and its floor, so that load from other processes
 # falls on both alike.
@@ -20,6 +20,7 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 b="$build_dir/bench"
 echo "machine: $(nproc) cores, $(uname -m), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo
 echo "== BuildSerinitListing against one allocation and one copy of the listing's bytes (Google Benchmark)"
@@ -50,3 +51,4 @@ for program in "$cli" "$b/cli_floor"; do
     echo "$(basename "$program"): $(stat -c %s "$program") bytes, needs" \
         "$(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | paste -sd ' ')"
 done
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

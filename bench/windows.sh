@@ -5,7 +5,7 @@
 # (scripts/wine-session.sh), each against its floor in the same run. Every
 # figure is wine's: no figure of a Windows machine is claimed.
 # BUILD_DIR (default: build-windows-bench) chooses the build folder,
-# BENCH_RUNS (default 41) the number of alternating runs of the window's
+# BENCH_RUNS (default 101) the number of alternating runs of the window's
 # start-up; the command line's has five times as many.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +14,7 @@ source=$PWD
 bash scripts/install-deps.sh windows
 
 build_dir=$(mkdir -p "${BUILD_DIR:-build-windows-bench}" && cd "${BUILD_DIR:-build-windows-bench}" && pwd)
-runs=${BENCH_RUNS:-41}
+runs=${BENCH_RUNS:-101}
 stage="$build_dir/stage"
 bash cmake/windows/stage.sh "$stage"
 cmake -S "$source" --preset windows -B "$build_dir" -DVANTOREL_WINDOWS_STAGE="$stage" \

@@ -18,7 +18,9 @@ bash cmake/windows/stage.sh "$stage"
 source scripts/wine-session.sh
 wine_session_start "$build_dir/wineprefix"
 
-cmake -S "$source" --preset windows -B "$build_dir" -DVANTOREL_WINDOWS_STAGE="$stage" >/dev/null
+# The benchmarks are built too, and each runs once with the tests.
+cmake -S "$source" --preset windows -B "$build_dir" -DVANTOREL_WINDOWS_STAGE="$stage" \
+    -DVANTOREL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build_dir"
 wine_session_first_window "$build_dir/tests/windows/window_test.exe" \
     --gtest_filter='WindowTest.TabOrder*'
