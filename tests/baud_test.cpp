@@ -9,7 +9,6 @@
 #include "serinit_listing.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
@@ -54,26 +53,32 @@ TEST(FormatDecimal, RoundsHalfAwayFromZeroFromTheExactValue) {
     }
 }
 
-// As std::round rounds, on the values where rounding by adding a half goes
-// wrong, and on halves either side of zero.
-TEST(RoundHalfAwayFromZero, RoundsAsTheLibraryDoes) {
-    const double values[] = {0.0,
-                             0.49999999999999994,
-                             -0.49999999999999994,
-                             0.5,
-                             -0.5,
-                             1.5,
-                             2.5,
-                             -2.5,
-                             2.4999,
-                             -2.5001,
-                             287.0,
-                             4503599627370495.5,
-                             -4503599627370495.5,
-                             1e15 + 0.25};
-    for (const double x : values) {
-        EXPECT_EQ(vantorel::RoundHalfAwayFromZero(x), static_cast<std::int64_t>(std::round(x)))
-            << x;
+// Halves away from zero, on the values where adding a half and cutting off
+// goes wrong (the C library under wine rounds 0.49999999999999994 to 1 too),
+// on halves either side of zero, and where a double holds no fraction.
+TEST(RoundHalfAwayFromZero, RoundsHalvesAwayFromZero) {
+    const struct {
+        double x;
+        std::int64_t rounded;
+    } cases[] = {
+        {0.0, 0},
+        {0.49999999999999994, 0},
+        {-0.49999999999999994, 0},
+        {0.5, 1},
+        {-0.5, -1},
+        {1.5, 2},
+        {2.5, 3},
+        {-2.5, -3},
+        {2.4999, 2},
+        {-2.5001, -3},
+        {287.0, 287},
+        {4503599627370495.5, 4503599627370496},
+        {-4503599627370495.5, -4503599627370496},
+        {1e15 + 0.25, 1000000000000000},
+        {9007199254740993.0, 9007199254740992},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vantorel::RoundHalfAwayFromZero(c.x), c.rounded) << c.x;
     }
 }
 
