@@ -57,17 +57,15 @@ void AppendArgument(std::wstring& line, const std::wstring& argument) {
 class Handle {
 public:
     explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
-    ~Handle() {
-        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(handle_);
-        }
-    }
+    ~Handle() { reset(); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     HANDLE get() const noexcept { return handle_; }
     HANDLE* out() noexcept { return &handle_; }
-    void reset() {
-        Handle closing(handle_);
+    void reset() noexcept {
+        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle_);
+        }
         handle_ = nullptr;
     }
 

@@ -95,9 +95,9 @@ TMainFrm::TMainFrm(HINSTANCE instance, window_rules::ErrorDisplay& errors) : err
         CreateControls(instance);
         ApplyTextHeightRule(WindowDpi(window_));
         // The hints' window is made once the window is up: a window of its
-        // own above all others, it cost a twentieth of the start-up to the
-        // first paint under wine, and a hint only shows after the pointer
-        // rests on a control. A timer's message comes after every paint.
+        // own above all others, it cost 3% of the start-up to the first
+        // paint under wine, and a hint only shows after the pointer rests
+        // on a control. A timer's message comes after every paint.
         if (::SetTimer(window_, kHintTimerId, USER_TIMER_MINIMUM, nullptr) == 0) {
             CreateHint(instance);
         }
@@ -304,10 +304,7 @@ LRESULT TMainFrm::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
     case WM_TIMER:
         if (w_param == kHintTimerId) {
             ::KillTimer(window, kHintTimerId);
-            if (hint_ == nullptr) {
-                CreateHint(
-                    reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(window, GWLP_HINSTANCE)));
-            }
+            CreateHint(reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(window, GWLP_HINSTANCE)));
             return 0;
         }
         break;
