@@ -1,5 +1,8 @@
 #include "command_line.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace vantorel {
 
 namespace {
@@ -32,8 +35,7 @@ std::vector<std::wstring> CommandLineArguments(std::wstring_view line) {
         const wchar_t c = line[at];
         if (IsBlank(c) && quotes == 0) {
             if (in_word) {
-                words.push_back(std::move(word));
-                word.clear();
+                words.push_back(std::exchange(word, {}));
                 in_word = false;
             }
             ++at;
@@ -41,11 +43,9 @@ std::vector<std::wstring> CommandLineArguments(std::wstring_view line) {
         }
         in_word = true;
         if (c == L'\\') {
-            std::size_t backslashes = 0;
-            while (at < line.size() && line[at] == L'\\') {
-                ++backslashes;
-                ++at;
-            }
+            const std::size_t end = std::min(line.find_first_not_of(L'\\', at), line.size());
+            const std::size_t backslashes = end - at;
+            at = end;
             if (at < line.size() && line[at] == L'"') {
                 word.append(backslashes / 2, L'\\');
                 if (backslashes % 2 == 1) {

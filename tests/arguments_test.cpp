@@ -256,6 +256,11 @@ TEST(CommandLineArguments, SplitAsWindowsSplitsThem) {
         {L"v.exe\t-o \"a b.asm\"", {L"-o", L"a b.asm"}},
         {L"p \"\"\"\" x", {L"\" x"}},
         {L"", {}},
+        {L" x y", {L"x", L"y"}},
+        {L"\"\" a", {L"a"}},
+        {L"\"p q\" a b", {L"a", L"b"}},
+        {L"p a\\\"b", {L"a\"b"}},
+        {L"p a\\\\\"b c\"", {L"a\\b c"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CommandLineArguments(c.line), c.words)

@@ -1156,6 +1156,29 @@ class Link(unittest.TestCase):
         self.assertNotIn("partner", plain)
         self.assertNotIn("link", plain["speeds"][0])
 
+    def test_json_margins_are_the_texts(self):
+        # Each margin in the JSON, to a tenth of a percent, as the link
+        # table and the link remedy's line give it.
+        for crystal, speeds, partner in [("12000000", "9600,38400", "ft232r"),
+                                         ("11059200", "19200,57600", "cp2102"),
+                                         ("14745600", "300,115200", "8051:12000000")]:
+            args = ("--baud=" + speeds, "--partner=" + partner, crystal)
+            text = run(*args)
+            report = json.loads(run(*args[:2], "--json", crystal).stdout)
+            rows = link_rows(text.stdout)
+            remedies = link_remedy_lines(text.stdout)
+            for entry in report["speeds"]:
+                speed, link = entry["speed"], entry["link"]
+                shown = [cell for cell in rows[speed] if cell.endswith("%")]
+                json_margins = [link[way]["margin_percent"] for way in ("to_8051", "to_partner")
+                                if link[way] is not None]
+                self.assertEqual(["<-100%" if m < -100 else f"{m:.1f}%" for m in json_margins],
+                                 shown, (crystal, speed, partner))
+                remedy = entry["link_remedy"]
+                if remedy is not None and remedy["margin_percent"] is not None:
+                    self.assertIn(f"margin {remedy['margin_percent']:.1f}% of a bit",
+                                  remedies[speed], (crystal, speed, partner))
+
     def test_strict_judges_the_links_and_the_board_speeds_with_them(self):
         cases = [
             # The plain call is off, but the two boards agree.

@@ -1,6 +1,7 @@
 // vantorel-cli's split of its command line against the system's own,
 // CommandLineToArgvW, on every short line that blanks, quotes, backslashes
-// and a letter make, behind each form of the program's name.
+// and a letter make, behind each form of the program's name, the empty
+// one among them.
 #include "command_line.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,8 @@ std::vector<std::wstring> SystemSplit(const std::wstring& line) {
 TEST(CommandLineTest, SplitsEveryShortLineAsTheSystemDoes) {
     constexpr wchar_t kAlphabet[] = {L'a', L' ', L'\t', L'"', L'\\'};
     constexpr std::size_t kLongest = 7;
-    const std::wstring names[] = {L"p ", L"p", L"\"p q\" ", L"\"p q\"", L"\"p\\\" ", L"\"p"};
+    // The empty name lets the line itself start with a blank or a quote.
+    const std::wstring names[] = {L"", L"p ", L"p", L"\"p q\" ", L"\"p q\"", L"\"p\\\" ", L"\"p"};
     std::size_t compared = 0;
     std::vector<std::size_t> digits;
     for (std::size_t length = 0; length <= kLongest; ++length) {
